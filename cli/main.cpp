@@ -1,0 +1,61 @@
+// kestrel-cli: runs the disk library on the machine it is linked against and prints what
+// the drive answered with the command log, for support and for checking a build.
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "cli/CliCommands.h"
+
+#ifdef KESTREL_SIMULATED
+#include "platform/sim/Machine.h"
+#endif
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const CliArgs&);
+  const char* usage;
+};
+
+const Command kCommands[] = {
+    {"identify", RunIdentify, "identify PATH      identify table and command log"},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: kestrel-cli [--machine NAME|FILE] COMMAND [ARGS]\n");
+  for (const auto& command : kCommands) std::fprintf(stderr, "  %s\n", command.usage);
+#ifdef KESTREL_SIMULATED
+  std::fprintf(stderr, "--machine picks the simulated machine (default: demo)\n");
+#endif
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliArgs args(argv + 1, argv + argc);
+  std::string machine = "demo";
+  if (args.size() >= 2 && args[0] == "--machine") {
+    machine = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+#ifdef KESTREL_SIMULATED
+  try {
+    sim::LoadMachine(machine);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrel-cli: %s\n", e.what());
+    return 2;
+  }
+#else
+  if (machine != "demo") {
+    std::fprintf(stderr, "kestrel-cli: --machine needs the simulated build\n");
+    return 2;
+  }
+#endif
+  if (args.empty()) return Usage();
+  for (const auto& command : kCommands)
+    if (args[0] == command.name) return command.run(CliArgs(args.begin() + 1, args.end()));
+  return Usage();
+}

@@ -1,0 +1,109 @@
+// The drive command object. It is not bound to one drive: every operation takes a device
+// path (and opens and closes it) or an open handle, a caller-owned command log and the
+// route arguments. One operation at a time per object: buffers and texts are shared.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disklib/device/AtaCommandTable.h"
+#include "disklib/device/CommandLog.h"
+#include "disklib/device/CommandRoute.h"
+#include "disklib/device/Identify.h"
+#include "disklib/device/ResultCodes.h"
+#include "platform/wintypes.h"
+
+class DiskDevice {
+ public:
+  static constexpr uint32_t kInitialBufferSize = 262144;
+
+  DiskDevice();
+  DiskDevice(const DiskDevice&) = delete;
+  DiskDevice& operator=(const DiskDevice&) = delete;
+
+  // --- Log and errors (DiskDevice.cpp)
+  static void AddLog(CommandLog& log, const std::string& text, uint32_t colour);
+  static void AddLogLines(CommandLog& log, const std::vector<std::string>& texts,
+                          uint32_t colour);
+  static std::string LastErrorText();
+  static const ErrorRow& ResultText(ResultCode code) { return ErrorTableRow(code); }
+
+  // --- Buffers (DiskDevice.cpp); each returns false when it could not allocate.
+  bool EnsureReadBuffer(uint32_t n);
+  bool EnsureWriteBuffer(uint32_t n);
+  bool EnsureRequestBuffer(uint32_t n);
+  uint8_t* ReadBuffer() { return readBuffer_.get(); }
+  uint8_t* SecondaryReadBuffer() { return secondaryReadBuffer_.get(); }
+  uint8_t* WriteBuffer() { return writeBuffer_.get(); }
+  uint8_t* RequestBuffer() { return requestBuffer_.get(); }
+  uint32_t ReadCapacity() const { return readCapacity_; }
+  uint32_t ReadLength() const { return readLength_; }
+  uint32_t WriteCapacity() const { return writeCapacity_; }
+  uint32_t RequestCapacity() const { return requestCapacity_; }
+
+  // Opens a path with up to four attempts and `waitSeconds` between them. Returns 1 and
+  // the handle, or `failureCode` after the last attempt.
+  ResultCode OpenDevice(const std::string& path, CommandLog& log, double waitSeconds,
+                        ResultCode failureCode, HANDLE& handle);
+
+  // --- The ATA command (Ata.cpp)
+  ResultCode ATA(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route, uint8_t command,
+                 uint16_t features, uint16_t count, uint16_t lbaLow, uint16_t lbaMid,
+                 uint16_t lbaHigh, uint8_t device, uint32_t dataInLength,
+                 uint32_t dataOutLength);
+
+  // --- Identify (Identify.cpp, IdentifyTable.cpp)
+  ResultCode Identify(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                      _IDENTIFY& identify);
+  ResultCode IdentifyAttempts(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                              _IDENTIFY& identify);
+  ResultCode IdentifyTable(CommandLog& log, _IDENTIFY& identify);
+  const std::string& GetModel() const { return model_; }
+  const std::string& GetFirmwareRevision() const { return firmwareRevision_; }
+  const std::string& GetVendorPart() const { return vendorPart_; }
+  const std::string& GetProductPart() const { return productPart_; }
+  const std::string& GetSerialNumber() const { return serialNumber_; }
+  const std::string& GetWorldWideName() const { return worldWideName_; }
+  const std::string& GetAdditionalProductId() const { return additionalProductId_; }
+  const uint8_t* IdentifyData() { return ReadBuffer(); }
+
+  // Last error text and report line of the last caught exception.
+  std::string lastErrorText;
+  _MESSAGE_REPLY exceptionReport;
+  _IDENTIFY ownIdentify;  // used by SecureErase
+
+  // Task files of the command being built (the route request copies them).
+  uint8_t currentTaskFile[8] = {};
+  uint8_t previousTaskFile[8] = {};
+  ATA_PASS_THROUGH_DIRECT directRequest{};
+
+ private:
+  // The transports of ATA (AtaDirectRoute.cpp and the alternative-route files).
+  ResultCode AtaDirectRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                            const AtaCommandShape& shape);
+  ResultCode AlternativeRouteMissing(CommandLog& log, const char* routeName);
+
+  // Logs the report of an exception caught by an operation and returns 119.
+  ResultCode ReportException(CommandLog& log, const std::string& prefix);
+
+  // Runs `core` on a path: open with retries, clear the log, run, close. Exceptions at
+  // the open step and in the core are reported with the operation's prefixes.
+  template <typename Core>
+  ResultCode OnDevice(const std::string& path, CommandLog& log, double waitSeconds,
+                      ResultCode failureCode, const std::string& openPrefix,
+                      const std::string& corePrefix, Core core);
+
+  std::unique_ptr<uint8_t[]> readBuffer_, secondaryReadBuffer_;
+  uint32_t readCapacity_ = 0, readLength_ = 0;
+  std::unique_ptr<uint8_t[]> writeBuffer_, savedWriteBuffer_;
+  uint32_t writeCapacity_ = 0, writeLength_ = 0;
+  std::unique_ptr<uint8_t[]> requestBuffer_;
+  uint32_t requestCapacity_ = 0, requestLength_ = 0;
+
+  std::string model_, firmwareRevision_, additionalProductId_, serialNumber_;
+  std::string vendorPart_, productPart_, worldWideName_;
+};
+
+#include "disklib/device/DiskDeviceOnDevice.h"

@@ -1,0 +1,55 @@
+// Result codes: indices into the 207-row error table. 1 is success, 0 a general failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using ResultCode = uint8_t;
+
+namespace Result {
+constexpr ResultCode ExecutionFail = 0;
+constexpr ResultCode Pass = 1;
+constexpr ResultCode CommandSyntaxError = 4;
+constexpr ResultCode OpenDeviceFailed = 10;
+constexpr ResultCode AllocateReadBufferFailed = 15;
+constexpr ResultCode AllocateWriteBufferFailed = 16;
+constexpr ResultCode IdeCommandFailed = 29;
+constexpr ResultCode IdeIoctlFailed = 30;
+constexpr ResultCode IdeAtaFailed = 31;
+constexpr ResultCode IdeDataMissing = 32;
+constexpr ResultCode AtaIoctlFailed = 34;
+constexpr ResultCode AtaAtaFailed = 35;
+constexpr ResultCode AtaDataMissing = 36;
+constexpr ResultCode AtaTimeout = 38;
+constexpr ResultCode AtaDirectIoctlFailed = 39;
+constexpr ResultCode AtaDirectAtaFailed = 40;
+constexpr ResultCode AtaDirectDataMissing = 41;
+constexpr ResultCode AtaDirectTimeout = 43;
+constexpr ResultCode MiniportIoctlFailed = 98;
+constexpr ResultCode MiniportAtaFailed = 99;
+constexpr ResultCode MiniportDataMissing = 100;
+constexpr ResultCode MiniportTimeout = 102;
+constexpr ResultCode ExceptionOccur = 119;
+constexpr ResultCode NoPrimaryOrLogicalDrive = 132;
+constexpr ResultCode AllocateTempBufferFailed = 137;
+constexpr ResultCode ScsiIoctlFailed = 153;
+constexpr ResultCode ScsiDataMissing = 155;
+constexpr ResultCode ScsiTimeout = 157;
+constexpr ResultCode ScsiStatusError = 158;
+constexpr ResultCode ScsiCommandFailed = 162;
+constexpr ResultCode ScsiDirectIoctlFailed = 165;
+constexpr ResultCode ScsiDirectDataMissing = 167;
+constexpr ResultCode ScsiDirectTimeout = 169;
+constexpr ResultCode ScsiDirectStatusError = 170;
+constexpr ResultCode HardwareModelFailed = 178;
+}  // namespace Result
+
+constexpr int kErrorTableRows = 207;
+
+struct ErrorRow {
+  const char* message;
+  const char* code;
+};
+
+// The row of a result code; codes past the table give the general failure row.
+const ErrorRow& ErrorTableRow(ResultCode code);

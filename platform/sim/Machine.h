@@ -1,0 +1,111 @@
+// The simulated PC: its openable devices, open handles, clock and journal.
+//
+// One machine is current at a time (tests load their own); every seam function of
+// platform/sim answers from it. Access is serialised, because the secure-erase worker
+// thread and the window thread may both reach the machine.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/AtaDrive.h"
+#include "platform/sim/Faults.h"
+#include "platform/sim/VirtualClock.h"
+#include "platform/wintypes.h"
+
+namespace sim {
+
+// Arguments of one DeviceIoControl, after the handle was resolved.
+struct IoctlCall {
+  uint32_t code = 0;
+  void* in = nullptr;
+  uint32_t inSize = 0;
+  void* out = nullptr;
+  uint32_t outSize = 0;
+  uint32_t returned = 0;  // bytes the call reports back
+  uint32_t error = 0;     // system error when the call fails
+};
+
+class Machine;
+
+// Anything a path opens to. Each device answers the control codes it knows and fails
+// the others loudly (ERROR_INVALID_FUNCTION), never with a silent success.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual bool Control(Machine& machine, IoctlCall& call) = 0;
+
+  std::string id;
+  std::vector<std::string> paths;  // compared without regard to case
+  FaultList faults;
+  bool unplugged = false;
+};
+
+// A disk: an ATA drive behind an adapter that answers some pass-through routes.
+class DiskDeviceModel : public Device {
+ public:
+  bool Control(Machine& machine, IoctlCall& call) override;
+  bool Answers(const std::string& route) const;
+
+  AtaDrive drive;
+  std::vector<std::string> routes;  // e.g. "ata" for the ATA pass-through control codes
+  std::string bus = "SATA";
+
+ private:
+  bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
+};
+
+// A readable trace of what happened to the machine (beyond the per-drive command lists).
+struct JournalEntry {
+  std::string device;
+  std::string event;
+};
+
+class Machine {
+ public:
+  VirtualClock clock;
+  std::vector<std::unique_ptr<Device>> devices;
+  std::vector<JournalEntry> journal;
+
+  Device* FindByPath(const std::string& path);
+  Device* FindById(const std::string& id);
+  DiskDeviceModel* Disk(const std::string& id);
+
+  HANDLE Open(Device* device);
+  Device* Resolve(HANDLE handle);
+  bool Close(HANDLE handle);
+  size_t OpenHandleCount() const { return handles_.size(); }
+
+  void Log(const std::string& device, const std::string& event) {
+    journal.push_back({device, event});
+  }
+
+  // Runs one ATA command on a disk, applying the disk's command faults. `call` gets the
+  // failure error when the fault fails the control call itself; returns false then.
+  bool RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& outcome, IoctlCall& call,
+              bool& shortReturn);
+
+ private:
+  std::map<uintptr_t, Device*> handles_;
+  uintptr_t nextHandle_ = 0x1000;
+};
+
+// The current machine and its lock.
+Machine& Current();
+std::recursive_mutex& Lock();
+void SetCurrent(std::unique_ptr<Machine> machine);
+
+// Loads a machine from fixture JSON text; throws std::runtime_error on a malformed fixture.
+std::unique_ptr<Machine> ParseMachine(const std::string& jsonText);
+// Makes a fixture the current machine: a name of the embedded set ("demo") or a file path.
+void LoadMachine(const std::string& nameOrPath);
+// Fixture texts compiled into the program (machines/*.json), by name without ".json".
+const std::string* EmbeddedMachine(const std::string& name);
+
+// Last system error of the calling thread as the simulated seam sets it.
+void SetError(uint32_t error);
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+// CreateFileA, CloseHandle and DeviceIoControl on the simulated machine.
+#include <cstring>
+
+#include "platform/os.h"
+#include "platform/sim/Machine.h"
+
+namespace os {
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  sim::Machine& machine = sim::Current();
+  sim::Device* device = fileName ? machine.FindByPath(fileName) : nullptr;
+  if (!device || device->unplugged) {
+    machine.Log(fileName ? fileName : "", "open failed: no such device");
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Open, -1, 0)) {
+    machine.Log(device->id, "open fault: error " + std::to_string(fault->error));
+    SetLastError(fault->error);
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return machine.Open(device);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  if (!sim::Current().Close(handle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
+                     DWORD outSize, LPDWORD returned, LPOVERLAPPED) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  sim::Machine& machine = sim::Current();
+  if (returned) *returned = 0;
+  sim::Device* device = machine.Resolve(handle);
+  if (!device) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (device->unplugged) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return FALSE;
+  }
+  if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code)) {
+    machine.Log(device->id, "control fault: error " + std::to_string(fault->error));
+    if (fault->kind == sim::FaultKind::Unplug) {
+      device->unplugged = true;
+      SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    } else {
+      SetLastError(fault->error);
+    }
+    return FALSE;
+  }
+  sim::IoctlCall call;
+  call.code = code;
+  call.in = in;
+  call.inSize = inSize;
+  call.out = out;
+  call.outSize = outSize;
+  if (!device->Control(machine, call)) {
+    SetLastError(call.error ? call.error : ERROR_GEN_FAILURE);
+    return FALSE;
+  }
+  if (returned) *returned = call.returned;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  count->QuadPart = sim::Current().clock.Read();
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = sim::VirtualClock::kFrequency;
+  return TRUE;
+}
+
+}  // namespace os

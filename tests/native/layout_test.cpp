@@ -1,0 +1,40 @@
+// Layouts of the structures that cross the seam. Our Linux definitions, mingw's and
+// Windows' must agree; the asserts break the build of any of the three when they do not.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "platform/wintypes.h"
+
+namespace {
+
+constexpr bool k64 = sizeof(void*) == 8;
+
+static_assert(sizeof(ATA_PASS_THROUGH_DIRECT) == (k64 ? 48 : 40));
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, AtaFlags) == 2);
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, PathId) == 4);
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, DataTransferLength) == 8);
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, TimeOutValue) == 12);
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, DataBuffer) == (k64 ? 24 : 20));
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, PreviousTaskFile) == (k64 ? 32 : 24));
+static_assert(offsetof(ATA_PASS_THROUGH_DIRECT, CurrentTaskFile) == (k64 ? 40 : 32));
+
+static_assert(sizeof(ATA_PASS_THROUGH_EX) == (k64 ? 48 : 40));
+static_assert(offsetof(ATA_PASS_THROUGH_EX, DataBufferOffset) == (k64 ? 24 : 20));
+static_assert(offsetof(ATA_PASS_THROUGH_EX, CurrentTaskFile) == (k64 ? 40 : 32));
+
+static_assert(sizeof(SCSI_ADDRESS) == 8);
+static_assert(offsetof(SCSI_ADDRESS, PortNumber) == 4);
+static_assert(offsetof(SCSI_ADDRESS, Lun) == 7);
+
+static_assert(sizeof(LARGE_INTEGER) == 8);
+
+static_assert(IOCTL_ATA_PASS_THROUGH == 0x4D02C);
+static_assert(IOCTL_ATA_PASS_THROUGH_DIRECT == 0x4D030);
+
+}  // namespace
+
+TEST(Layout, AtaPassThroughDirectMatchesWindows) {
+  EXPECT_EQ(sizeof(ATA_PASS_THROUGH_DIRECT), k64 ? 48u : 40u);
+  EXPECT_EQ(offsetof(ATA_PASS_THROUGH_DIRECT, CurrentTaskFile), k64 ? 40u : 32u);
+}
