@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds all three targets and runs every test: the native suite, the
+# same suite built with mingw under Wine, and the Windows GUI tests under Wine and Xvfb.
+# The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+jobs=$(nproc)
+status=0
+for preset in native win64 win32; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs" >/dev/null
+done
+echo "== native tests"
+ctest --preset native -j"$jobs" || status=1
+echo "== Windows tests under Wine"
+ctest --preset win64 || status=1
+exit $status

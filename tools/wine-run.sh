@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine with Kestrel's own prefix, quietly. Starts a virtual
+# display when none is set, so GUI programs and tests run headless.
+set -euo pipefail
+export WINEPREFIX=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}  # no Mono or Gecko prompts
+mkdir -p "$(dirname "$WINEPREFIX")"
+wine=wine
+command -v wine64 >/dev/null 2>&1 && wine=wine64
+[ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+if [ "$1" = "wineboot" ]; then shift; set -- wineboot.exe "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then
+  exec "$(dirname "$0")/with-display.sh" "$wine" "$@"
+fi
+exec "$wine" "$@"
