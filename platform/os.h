@@ -29,4 +29,15 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// Each area of the program adds its functions in a section of its own below, forwarded in
+// platform/win32/os_win32_<area>.cpp and simulated in platform/sim/.
+
+// Volumes, drive letters and free space
+
+// Operating-system version and system information
+
+// Registry, services, libraries, files and processes
+
+// Configuration manager and SetupAPI
+
 }  // namespace os
