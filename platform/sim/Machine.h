@@ -14,6 +14,7 @@
 #include "platform/sim/AtaDrive.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/VirtualClock.h"
+#include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
 
 namespace sim {
@@ -68,6 +69,7 @@ class Machine {
  public:
   VirtualClock clock;
   std::vector<std::unique_ptr<Device>> devices;
+  std::vector<Volume> volumes;
   std::vector<JournalEntry> journal;
 
   Device* FindByPath(const std::string& path);

@@ -109,6 +109,15 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   return disk;
 }
 
+Volume ParseVolume(const json& j) {
+  Volume volume;
+  volume.root = j.at("root").get<std::string>();
+  volume.disk = Get<std::string>(j, "disk", "");
+  volume.totalBytes = Get<uint64_t>(j, "totalBytes", 0);
+  volume.freeBytes = Get<uint64_t>(j, "freeBytes", 0);
+  return volume;
+}
+
 }  // namespace
 
 std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
@@ -122,6 +131,8 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
   try {
     if (auto disks = root.find("disks"); disks != root.end())
       for (const auto& d : *disks) machine->devices.push_back(ParseDisk(d));
+    if (auto volumes = root.find("volumes"); volumes != root.end())
+      for (const auto& v : *volumes) machine->volumes.push_back(ParseVolume(v));
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }
