@@ -16,5 +16,10 @@ struct ExportEntry {
 
 // kernel32's entry points that the program looks up by name, as this Windows has them.
 std::vector<ExportEntry> Kernel32Exports(const OsRecord& os);
+// The entry points of a loaded library image ("ntport.dll", "memacc.dll").
+std::vector<ExportEntry> LibraryExports(const std::string& image);
+
+// The tag of a loaded module's handle: "module:" image "|" lower-case path.
+constexpr const char kModuleTag[] = "module:";
 
 }  // namespace sim
