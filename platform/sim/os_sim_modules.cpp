@@ -58,11 +58,6 @@ std::string ModuleImage(HMODULE module) {
   return tag.substr(0, tag.find('|'));
 }
 
-template <typename F>
-FARPROC Proc(F function) {
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
 }  // namespace
 
 namespace sim {
@@ -72,12 +67,12 @@ std::vector<ExportEntry> Kernel32Exports(const OsRecord& os) {
   if (os.platform != VER_PLATFORM_WIN32_NT) return exports;
   const bool xp = os.major > 5 || (os.major == 5 && os.minor >= 1);
   const bool xpSp2 = os.major > 5 || (os.major == 5 && (os.minor >= 2 || os.servicePackMajor >= 2));
-  if (xp) exports.push_back({"GetNativeSystemInfo", Proc(&SimGetNativeSystemInfo)});
-  if (os.major >= 6) exports.push_back({"GetProductInfo", Proc(&SimGetProductInfo)});
-  if (xpSp2) exports.push_back({"IsWow64Process", Proc(&SimIsWow64Process)});
+  if (xp) exports.push_back({"GetNativeSystemInfo", sim::Proc(&SimGetNativeSystemInfo)});
+  if (os.major >= 6) exports.push_back({"GetProductInfo", sim::Proc(&SimGetProductInfo)});
+  if (xpSp2) exports.push_back({"IsWow64Process", sim::Proc(&SimIsWow64Process)});
   if (xpSp2 && os.Is64Bit()) {
-    exports.push_back({"Wow64DisableWow64FsRedirection", Proc(&SimWow64Disable)});
-    exports.push_back({"Wow64RevertWow64FsRedirection", Proc(&SimWow64Revert)});
+    exports.push_back({"Wow64DisableWow64FsRedirection", sim::Proc(&SimWow64Disable)});
+    exports.push_back({"Wow64RevertWow64FsRedirection", sim::Proc(&SimWow64Revert)});
   }
   return exports;
 }

@@ -81,31 +81,26 @@ DWORD WINAPI NotSimulated() {
   return 0;
 }
 
-template <typename F>
-FARPROC Proc(F function) {
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
 }  // namespace
 
 namespace sim {
 
 std::vector<ExportEntry> LibraryExports(const std::string& image) {
   if (image == "ntport.dll")
-    return {{"Inport", Proc(&Inport)},         {"InportW", Proc(&InportW)},
-            {"InportD", Proc(&InportD)},       {"Outport", Proc(&Outport)},
-            {"OutportW", Proc(&OutportW)},     {"OutportD", Proc(&OutportD)},
-            {"GetLastState", Proc(&NotSimulated)}, {"GetNTPortVersion", Proc(&NotSimulated)},
-            {"SetFastMode", Proc(&NotSimulated)},  {"GetFastMode", Proc(&NotSimulated)},
-            {"GetLPTPortAddress", Proc(&NotSimulated)}};
+    return {{"Inport", sim::Proc(&Inport)},         {"InportW", sim::Proc(&InportW)},
+            {"InportD", sim::Proc(&InportD)},       {"Outport", sim::Proc(&Outport)},
+            {"OutportW", sim::Proc(&OutportW)},     {"OutportD", sim::Proc(&OutportD)},
+            {"GetLastState", sim::Proc(&NotSimulated)}, {"GetNTPortVersion", sim::Proc(&NotSimulated)},
+            {"SetFastMode", sim::Proc(&NotSimulated)},  {"GetFastMode", sim::Proc(&NotSimulated)},
+            {"GetLPTPortAddress", sim::Proc(&NotSimulated)}};
   if (image == "memacc.dll") {
-    std::vector<ExportEntry> exports = {{"maOpenLibrary", Proc(&maOpenLibrary)},
-                                        {"maCloseLibrary", Proc(&maCloseLibrary)}};
+    std::vector<ExportEntry> exports = {{"maOpenLibrary", sim::Proc(&maOpenLibrary)},
+                                        {"maCloseLibrary", sim::Proc(&maCloseLibrary)}};
     for (const char* name : {"maPeekB", "maPeekW", "maPeekD", "maPokeB", "maPokeW", "maPokeD",
                              "maUnmapPhysicalMemory", "maMapPhysToLinear", "maGetLastState",
                              "maGetVersion", "maGetDeviceBaseAddress", "maGetPCIDeviceInfo",
                              "maAllocSystemBuffer", "maFreeSystemBuffer"})
-      exports.push_back({name, Proc(&NotSimulated)});
+      exports.push_back({name, sim::Proc(&NotSimulated)});
     return exports;
   }
   return {};
