@@ -41,6 +41,11 @@ class Wow64RedirectionOff {
 // images installs nothing.
 bool InstallDriverLibrary(const DriverLibrarySpec& spec, bool wow64, int installState);
 
+// What both library constructors do first: learns whether the process runs under Wow64,
+// installs the library once per process (recording the verdict in `installState`) and
+// loads its DLL. Null when either fails.
+HMODULE LoadDriverLibrary(const DriverLibrarySpec& spec, int& installState, bool& wow64);
+
 // Stops and deletes the service and deletes both files. Nothing is touched when the build
 // holds no images, since the files and service then are not ours.
 void UninstallDriverLibrary(const DriverLibrarySpec& spec, bool wow64);

@@ -14,13 +14,7 @@ const DriverLibrarySpec& Spec() {
 int TNtPort::installState = 0;
 
 TNtPort::TNtPort() {
-  wow64 = RunsUnderWow64();
-  if (!InstallDriverLibrary(Spec(), wow64, installState)) {
-    installState = 2;
-    return;
-  }
-  installState = 1;
-  module = os::LoadLibraryA(Spec().dllName);
+  module = LoadDriverLibrary(Spec(), installState, wow64);
   if (!module) return;
   BindEntry(module, "GetNTPortVersion", GetNTPortVersion);
   BindEntry(module, "SetFastMode", SetFastMode);
