@@ -13,6 +13,7 @@
 
 #include "platform/sim/AtaDrive.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/SystemState.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
@@ -71,6 +72,7 @@ class Machine {
   std::vector<std::unique_ptr<Device>> devices;
   std::vector<Volume> volumes;
   std::vector<JournalEntry> journal;
+  SystemState system;
 
   Device* FindByPath(const std::string& path);
   Device* FindById(const std::string& id);
@@ -80,6 +82,7 @@ class Machine {
   Device* Resolve(HANDLE handle);
   bool Close(HANDLE handle);
   size_t OpenHandleCount() const { return handles_.size(); }
+  bool IsOpen(const Device* device) const;
 
   void Log(const std::string& device, const std::string& event) {
     journal.push_back({device, event});

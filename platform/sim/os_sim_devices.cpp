@@ -4,12 +4,22 @@
 
 #include "platform/os.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/SimFiles.h"
 
 namespace os {
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
+  // "X:\..." names a file of the simulated folders; device paths begin with "\\".
+  if (fileName && std::strlen(fileName) > 2 && fileName[1] == ':') {
+    sim::Device* file =
+        sim::OpenFileModel(machine, sim::FileSystemPath(machine, fileName), disposition);
+    if (!file) return INVALID_HANDLE_VALUE;
+    SetLastError(ERROR_SUCCESS);
+    return machine.Open(file);
+  }
   sim::Device* device = fileName ? machine.FindByPath(fileName) : nullptr;
   if (!device || device->unplugged) {
     machine.Log(fileName ? fileName : "", "open failed: no such device");
