@@ -1,0 +1,53 @@
+#include "platform/sim/DriveFeaturesLoader.h"
+
+#include "platform/sim/FixtureJson.h"
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+Page RawPage(const json& value, const std::string& what) {
+  auto bytes = ParseHex(value.get<std::string>());
+  if (bytes.size() != 512) throw std::runtime_error(what + " is not 512 bytes");
+  Page page;
+  std::copy(bytes.begin(), bytes.end(), page.begin());
+  return page;
+}
+
+// "vendor": {"firmwareName", "linkSpeed", "reservedSpace", "headerMagic",
+//            "hardwareModel": {"model", "version", "pairs": [[name, value], ...]},
+//            "eeprom": {"worldWideName", "serial", "pcba"} or "eepromRaw": hex}
+void ParseVendor(const json& j, VendorState& vendor) {
+  vendor.supported = true;
+  const std::string magic = Get<std::string>(j, "headerMagic", "TsRn");
+  if (j.contains("firmwareName"))
+    vendor.answers[kVendorFirmwareRequest] = VendorFirmwarePage(j["firmwareName"]);
+  if (j.contains("linkSpeed"))
+    vendor.answers[kLinkSpeedRequest] = VendorValuePage(Get<uint32_t>(j, "linkSpeed", 0), magic);
+  if (j.contains("reservedSpace"))
+    vendor.answers[kReservedSpaceRequest] =
+        VendorValuePage(Get<uint32_t>(j, "reservedSpace", 0), magic);
+  if (auto h = j.find("hardwareModel"); h != j.end()) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (auto p = h->find("pairs"); p != h->end())
+      for (const auto& pair : *p) pairs.emplace_back(pair.at(0), pair.at(1));
+    vendor.answers[kHardwareModelRequest] = HardwareModelPage(
+        Get<std::string>(*h, "model", ""), Get<std::string>(*h, "version", ""), pairs);
+  }
+  if (auto e = j.find("eeprom"); e != j.end())
+    vendor.eepromPages[1] = EepromPage(Get<std::string>(*e, "worldWideName", ""),
+                                       Get<std::string>(*e, "serial", ""),
+                                       Get<std::string>(*e, "pcba", ""));
+  if (auto raw = j.find("eepromRaw"); raw != j.end())
+    vendor.eepromPages[1] = RawPage(*raw, "eepromRaw");
+}
+
+}  // namespace
+
+void ParseDriveFeatures(const json& disk, DiskDeviceModel& model) {
+  if (auto v = disk.find("vendor"); v != disk.end()) ParseVendor(*v, model.drive.vendor);
+}
+
+}  // namespace sim
