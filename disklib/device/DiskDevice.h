@@ -13,6 +13,7 @@
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/SmartAttribute.h"
 #include "disklib/device/VendorUnique.h"
 #include "platform/wintypes.h"
 
@@ -69,6 +70,19 @@ class DiskDevice {
   const std::string& GetWorldWideName() const { return worldWideName_; }
   const std::string& GetAdditionalProductId() const { return additionalProductId_; }
   const uint8_t* IdentifyData() { return ReadBuffer(); }
+
+  // --- S.M.A.R.T. (Smart.cpp, SmartAttributeDecode.cpp, SmartNames.cpp)
+  ResultCode SmartEnableOperations(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SmartReadData(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SmartReadAttributeThresholds(HANDLE handle, CommandLog& log,
+                                          _COMMAND_ROUTE& route);
+  // Reads and decodes the attribute table and dumps it into the log. The list is filled
+  // even when the threshold read fails; the result is then that command's.
+  ResultCode GetSmartAttributeData(const std::string& path, CommandLog& log,
+                                   int32_t hardwareCode, int32_t capacityClass,
+                                   int32_t selector,
+                                   std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
+                                   _COMMAND_ROUTE& route);
 
   // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
   // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/AtaDriveSmart.h"
 #include "platform/sim/AtaDriveVendor.h"
 
 namespace sim {
@@ -59,6 +60,7 @@ class AtaDrive {
   std::array<uint8_t, 512> identify{};  // IDENTIFY DEVICE data as the drive answers it
   std::vector<AtaCommandRecord> received;
   VendorState vendor;
+  SmartState smart;
 
   AtaOutcome Execute(const AtaRequest& request);
 
@@ -68,6 +70,7 @@ class AtaDrive {
   AtaOutcome IdentifyDevice(const AtaRequest& request) const;
   AtaOutcome VendorUnique(const AtaRequest& request);  // AtaDriveVendor.cpp
   AtaOutcome EepromRead(const AtaRequest& request);    // AtaDriveVendor.cpp
+  AtaOutcome Smart(const AtaRequest& request);         // AtaDriveSmart.cpp
 };
 
 // Identify words as a fixture describes them.

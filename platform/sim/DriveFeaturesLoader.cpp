@@ -44,10 +44,32 @@ void ParseVendor(const json& j, VendorState& vendor) {
     vendor.eepromPages[1] = RawPage(*raw, "eepromRaw");
 }
 
+// "smart": {"enabled": false, "rejects": ["0xD1"], "attributes": [{"id": "0x09",
+//   "flags": "0x32", "current": 100, "worst": 100, "raw": 1234, "threshold": 0}]}
+void ParseSmart(const json& j, SmartState& smart) {
+  smart.supported = true;
+  smart.enabled = Get<bool>(j, "enabled", false);
+  if (auto r = j.find("rejects"); r != j.end())
+    for (const auto& features : *r) smart.rejected.push_back(static_cast<uint8_t>(Number(features)));
+  if (auto a = j.find("attributes"); a != j.end())
+    for (const auto& entry : *a) {
+      SmartAttribute attribute;
+      attribute.id = Get<uint8_t>(entry, "id", 0);
+      attribute.flags = Get<uint16_t>(entry, "flags", 0);
+      attribute.current = Get<uint8_t>(entry, "current", 100);
+      attribute.worst = Get<uint8_t>(entry, "worst", attribute.current);
+      attribute.raw = Get<uint64_t>(entry, "raw", 0) & 0xFFFFFFFFFFFFull;
+      attribute.reserved = Get<uint8_t>(entry, "reserved", 0);
+      attribute.threshold = Get<uint8_t>(entry, "threshold", 0);
+      smart.attributes.push_back(attribute);
+    }
+}
+
 }  // namespace
 
 void ParseDriveFeatures(const json& disk, DiskDeviceModel& model) {
   if (auto v = disk.find("vendor"); v != disk.end()) ParseVendor(*v, model.drive.vendor);
+  if (auto s = disk.find("smart"); s != disk.end()) ParseSmart(*s, model.drive.smart);
 }
 
 }  // namespace sim
