@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/sim/DriveFeaturesLoader.h"
 #include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/SystemLoader.h"
@@ -11,25 +12,6 @@
 namespace sim {
 
 using nlohmann::json;
-
-std::vector<uint8_t> ParseHex(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  int high = -1;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else continue;  // blanks and line breaks are layout
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
 
 namespace {
 
@@ -91,6 +73,7 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
+  ParseDriveFeatures(j, *disk);
   return disk;
 }
 
