@@ -13,6 +13,7 @@
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/ScsiRequests.h"
 #include "platform/wintypes.h"
 
 class DiskDevice {
@@ -78,12 +79,24 @@ class DiskDevice {
   uint8_t currentTaskFile[8] = {};
   uint8_t previousTaskFile[8] = {};
   ATA_PASS_THROUGH_DIRECT directRequest{};
+  ScsiPassThroughDirectWithSense scsiDirectRequest{};  // the direct SCSI route's request
 
  private:
   // The transports of ATA (AtaDirectRoute.cpp and the alternative-route files).
   ResultCode AtaDirectRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                             const AtaCommandShape& shape);
-  ResultCode AlternativeRouteMissing(CommandLog& log, const char* routeName);
+  // The alternative transports, one file each (AtaScsiRoute.cpp, AtaLsiMiniportRoute.cpp,
+  // AtaCmdIdeMiniportRoute.cpp, AtaIdeRoute.cpp, AtaBufferedRoute.cpp).
+  ResultCode AtaScsiRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                          const AtaCommandShape& shape);
+  ResultCode AtaLsiMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 const AtaCommandShape& shape);
+  ResultCode AtaCmdIdeMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                    const AtaCommandShape& shape);
+  ResultCode AtaIdeRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                         const AtaCommandShape& shape);
+  ResultCode AtaBufferedRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                              const AtaCommandShape& shape);
 
   // Logs the report of an exception caught by an operation and returns 119.
   ResultCode ReportException(CommandLog& log, const std::string& prefix);
