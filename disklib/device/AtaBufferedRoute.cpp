@@ -17,23 +17,18 @@ ResultCode DiskDevice::AtaBufferedRoute(HANDLE handle, CommandLog& log, _COMMAND
                                         const AtaCommandShape& shape) {
   const bool dataIn = shape.direction == AtaDirection::In;
   const bool dataOut = shape.direction == AtaDirection::Out;
-  const uint32_t total = RequestSize(kDataOffset, shape.length);
+  const uint32_t total = RequestSizeWithData(kDataOffset, shape.length);
   if (total == 0 || !EnsureRequestBuffer(total)) return Result::AllocateTempBufferFailed;
   uint8_t* request = RequestBuffer();
   auto* header = reinterpret_cast<ATA_PASS_THROUGH_EX*>(request);
   header->Length = sizeof(ATA_PASS_THROUGH_EX);
   header->DataBufferOffset = kDataOffset;
   header->TimeOutValue = shape.timeoutSeconds;
-  if (dataIn) {
-    header->AtaFlags = ATA_FLAGS_DATA_IN;
+  if (dataIn || dataOut) {
+    header->AtaFlags = dataIn ? ATA_FLAGS_DATA_IN : ATA_FLAGS_DATA_OUT;
     header->DataTransferLength = shape.length;
-    PutDataSentinel(request + kDataOffset, shape.length);
-  } else if (dataOut) {
-    header->AtaFlags = ATA_FLAGS_DATA_OUT;
-    header->DataTransferLength = shape.length;
-    if (!EnsureWriteBuffer(shape.length)) return Result::AllocateWriteBufferFailed;
-    std::memcpy(request + kDataOffset, WriteBuffer(), shape.length);
   }
+  if (!StageRequestData(shape, request + kDataOffset)) return Result::AllocateWriteBufferFailed;
   if (shape.is48) header->AtaFlags |= ATA_FLAGS_48BIT_COMMAND;
   if (shape.dma) header->AtaFlags |= ATA_FLAGS_USE_DMA;
   std::memcpy(header->CurrentTaskFile, currentTaskFile, 8);

@@ -40,7 +40,7 @@ ResultCode DiskDevice::AtaCmdIdeMiniportRoute(HANDLE handle, CommandLog& log,
                                               const AtaCommandShape& shape) {
   const bool dataIn = shape.direction == AtaDirection::In;
   const bool dataOut = shape.direction == AtaDirection::Out;
-  const uint32_t total = RequestSize(kDataAt, shape.length);
+  const uint32_t total = RequestSizeWithData(kDataAt, shape.length);
   if (total == 0 || !EnsureRequestBuffer(total)) return Result::AllocateTempBufferFailed;
   uint8_t* request = RequestBuffer();
 
@@ -55,12 +55,7 @@ ResultCode DiskDevice::AtaCmdIdeMiniportRoute(HANDLE handle, CommandLog& log,
   Put32(request + 36, shape.length);
   Put32(request + 40, kCommandAreaSize);
   PutRegisters(request + kRegistersAt, currentTaskFile, previousTaskFile);
-  if (dataOut) {
-    if (!EnsureWriteBuffer(shape.length)) return Result::AllocateWriteBufferFailed;
-    std::memcpy(request + kDataAt, WriteBuffer(), shape.length);
-  } else if (dataIn) {
-    PutDataSentinel(request + kDataAt, shape.length);
-  }
+  if (!StageRequestData(shape, request + kDataAt)) return Result::AllocateWriteBufferFailed;
 
   LogTaskFiles(log, DumpSide::Input, shape.is48, currentTaskFile, previousTaskFile);
   const DeviceCall call = TimedDeviceCall(handle, IOCTL_SCSI_MINIPORT, request, total);

@@ -35,7 +35,7 @@ ResultCode DiskDevice::AtaLsiMiniportRoute(HANDLE handle, CommandLog& log,
                                            _COMMAND_ROUTE& route, const AtaCommandShape& shape) {
   const bool dataIn = shape.direction == AtaDirection::In;
   const bool dataOut = shape.direction == AtaDirection::Out;
-  const uint32_t total = RequestSize(kFixedPart, shape.length);
+  const uint32_t total = RequestSizeWithData(kFixedPart, shape.length);
   if (total == 0 || !EnsureRequestBuffer(total)) return Result::AllocateTempBufferFailed;
   uint8_t* request = RequestBuffer();
 
@@ -55,28 +55,19 @@ ResultCode DiskDevice::AtaLsiMiniportRoute(HANDLE handle, CommandLog& log,
   const uint32_t senseAddress = SenseAddressField(request + kSenseAt);
   Put32(request + kSenseAddressAt, senseAddress);
   std::memcpy(request + kCommandBlockAt, cdb, cdbLength);
-  if (dataOut) {
-    if (!EnsureWriteBuffer(shape.length)) return Result::AllocateWriteBufferFailed;
-    std::memcpy(request + kDataAt, WriteBuffer(), shape.length);
-  } else if (dataIn) {
-    PutDataSentinel(request + kDataAt, shape.length);
-  }
+  if (!StageRequestData(shape, request + kDataAt)) return Result::AllocateWriteBufferFailed;
 
   LogTaskFiles(log, DumpSide::Input, shape.is48, currentTaskFile, previousTaskFile);
   const DeviceCall call = TimedDeviceCall(handle, IOCTL_SCSI_MINIPORT, request, total);
 
-  auto dumpAndCopy = [&] {
-    LogTaskFiles(log, DumpSide::Output, shape.is48, currentTaskFile, previousTaskFile);
-    CopyTaskFiles(route, currentTaskFile, previousTaskFile);
-  };
   if (!call.ok) {
-    dumpAndCopy();
+    EchoSentTaskFiles(log, route, shape);
     AddLog(log, LastErrorText(), LogColour::Red);
     return Result::MiniportIoctlFailed;
   }
   const uint8_t status = request[kScsiStatusAt];
   if (status != 0) {
-    dumpAndCopy();
+    EchoSentTaskFiles(log, route, shape);
     const bool withSense = StatusCarriesSense(status);
     if (withSense && senseAddress == 0) {
       LogScsiStatus(log, status, nullptr, 0, false, LogColour::Red);
@@ -101,6 +92,6 @@ ResultCode DiskDevice::AtaLsiMiniportRoute(HANDLE handle, CommandLog& log,
       if (DataUntouched(ReadBuffer(), shape.length)) result = Result::MiniportDataMissing;
     }
   }
-  dumpAndCopy();
+  EchoSentTaskFiles(log, route, shape);
   return result;
 }

@@ -96,18 +96,13 @@ ResultCode DiskDevice::AtaScsiRoute(HANDLE handle, CommandLog& log, _COMMAND_ROU
   LogTaskFiles(log, DumpSide::Input, shape.is48, currentTaskFile, previousTaskFile);
   const DeviceCall call = TimedDeviceCall(handle, codes.control, request, requestSize);
 
-  // SAT pass-through returns no task file here: the output shows what was sent.
-  auto dumpAndCopy = [&] {
-    LogTaskFiles(log, DumpSide::Output, shape.is48, currentTaskFile, previousTaskFile);
-    CopyTaskFiles(route, currentTaskFile, previousTaskFile);
-  };
   if (!call.ok) {
-    dumpAndCopy();
+    EchoSentTaskFiles(log, route, shape);
     AddLog(log, LastErrorText(), LogColour::Red);
     return codes.ioctlFailed;
   }
   if (*scsiStatus != 0) {
-    dumpAndCopy();
+    EchoSentTaskFiles(log, route, shape);
     LogScsiStatus(log, *scsiStatus, sense, shape.senseLength, StatusCarriesSense(*scsiStatus),
                   LogColour::Red);
     return codes.statusError;
@@ -122,6 +117,6 @@ ResultCode DiskDevice::AtaScsiRoute(HANDLE handle, CommandLog& log, _COMMAND_ROU
   }
   if (result == Result::Pass && !buffered)
     LogScsiStatus(log, *scsiStatus, sense, shape.senseLength, true, LogColour::White);
-  dumpAndCopy();
+  EchoSentTaskFiles(log, route, shape);
   return result;
 }

@@ -97,6 +97,12 @@ class DiskDevice {
                          const AtaCommandShape& shape);
   ResultCode AtaBufferedRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                               const AtaCommandShape& shape);
+  // Pieces of the routes that build their request in the request buffer (RouteData.cpp):
+  // the data-out copy or the data-in sentinel in the request's data area (false when the
+  // write buffer could not be allocated); and, for the SAT routes, which return no task
+  // file, the output dump and the copy of the task files that were sent.
+  bool StageRequestData(const AtaCommandShape& shape, uint8_t* dataArea);
+  void EchoSentTaskFiles(CommandLog& log, _COMMAND_ROUTE& route, const AtaCommandShape& shape);
 
   // Logs the report of an exception caught by an operation and returns 119.
   ResultCode ReportException(CommandLog& log, const std::string& prefix);

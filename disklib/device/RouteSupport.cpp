@@ -49,7 +49,7 @@ void PutMiniportHeader(uint8_t* request, const char signature[8], uint32_t timeo
   std::memcpy(request, &header, sizeof header);
 }
 
-uint32_t RequestSize(uint32_t fixedPart, uint32_t dataLength) {
+uint32_t RequestSizeWithData(uint32_t fixedPart, uint32_t dataLength) {
   const uint64_t total = uint64_t(fixedPart) + dataLength;
   return total > 0xFFFFFFFFu ? 0 : uint32_t(total);
 }

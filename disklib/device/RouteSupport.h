@@ -40,4 +40,4 @@ void PutMiniportHeader(uint8_t* request, const char signature[8], uint32_t timeo
 
 // The size of a request made of a fixed part and the data, or 0 when it does not fit the
 // 32-bit lengths of the request (an enormous data length must not wrap to a small buffer).
-uint32_t RequestSize(uint32_t fixedPart, uint32_t dataLength);
+uint32_t RequestSizeWithData(uint32_t fixedPart, uint32_t dataLength);
