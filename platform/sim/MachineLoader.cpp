@@ -72,6 +72,10 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   } else if (auto id = j.find("identify"); id != j.end()) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
+  const std::string senseFormat = Get<std::string>(j, "senseFormat", "descriptor");
+  if (senseFormat != "descriptor" && senseFormat != "fixed")
+    throw std::runtime_error(disk->id + ": senseFormat is \"descriptor\" or \"fixed\"");
+  disk->descriptorSense = senseFormat == "descriptor";
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
   ParseDriveFeatures(j, *disk);
   return disk;
