@@ -1,5 +1,6 @@
 // CreateFileA, CloseHandle and DeviceIoControl on the simulated machine.
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/os.h"
 #include "platform/sim/Machine.h"
@@ -28,6 +29,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD d
   if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Open, -1, 0)) {
     machine.Log(device->id, "open fault: error " + std::to_string(fault->error));
     SetLastError(fault->error);
+    if (fault->kind == sim::FaultKind::Throw) throw std::runtime_error("simulated open fault");
     return INVALID_HANDLE_VALUE;
   }
   SetLastError(ERROR_SUCCESS);
@@ -59,6 +61,10 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID 
   }
   if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code)) {
     machine.Log(device->id, "control fault: error " + std::to_string(fault->error));
+    if (fault->kind == sim::FaultKind::Throw) {
+      SetLastError(fault->error);
+      throw std::runtime_error("simulated control fault");
+    }
     if (fault->kind == sim::FaultKind::Unplug) {
       device->unplugged = true;
       SetLastError(ERROR_DEVICE_NOT_CONNECTED);
