@@ -13,6 +13,7 @@
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/SecurityBlock.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/device/VendorUnique.h"
 #include "platform/wintypes.h"
@@ -84,6 +85,24 @@ class DiskDevice {
                                    std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
                                    _COMMAND_ROUTE& route);
 
+  // --- ATA security (SecureErase.cpp, SecurityCommands.cpp)
+  ResultCode SecureErase(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SecuritySetPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 uint16_t masterIdentifier, const std::string& password,
+                                 const std::string& passwordHex, int user, int master,
+                                 int maximum, int high);
+  ResultCode SecurityErasePrepare(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SecurityEraseUnit(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                               const std::string& password, const std::string& passwordHex,
+                               int user, int master, int enhanced, int normal);
+  // One attempt each, the log kept: used to take a password off again.
+  ResultCode SecurityUnlock(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                            const std::string& password, bool master);
+  ResultCode SecurityDisablePassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                     const std::string& password, bool master);
+  _SECURITY_BLOCK securityBlock;
+  _SECURE_ERASE_SETTINGS secureEraseSettings;
+
   // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
   // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.
   ResultCode VU(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route, uint32_t length,
@@ -137,6 +156,16 @@ class DiskDevice {
   // 32-bit value at offset 16 whenever the read succeeded.
   ResultCode ReadVendorValue(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t what, uint32_t& value);
+  ResultCode SecureEraseSequence(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  void RemoveTemporaryPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                               const std::string& password);
+  void BuildSecurityBlock(uint16_t control, const std::string& password,
+                          const std::string& passwordHex, uint16_t identifier);
+  ResultCode SendSecurityCommand(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 uint8_t command, bool withBlock);
+  // Up to two attempts; a success clears the log.
+  ResultCode SecurityTwice(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                           uint8_t command, bool withBlock);
   ResultCode ReadEepromTries(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t page, uint16_t count);
 
