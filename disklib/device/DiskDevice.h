@@ -18,6 +18,10 @@
 #include "disklib/device/VendorUnique.h"
 #include "platform/wintypes.h"
 
+// The capacity class in GB of a disk of `totalBytes`: N when N x 10^9 <= total <=
+// (N + 1) x 10^9 for N of 64, 120, 128, 250, 256, 512, 768 and 1024; otherwise -1.
+int32_t CapacityClassOf(uint64_t totalBytes);
+
 class DiskDevice {
  public:
   static constexpr uint32_t kInitialBufferSize = 262144;
@@ -102,6 +106,23 @@ class DiskDevice {
                                      const std::string& password, bool master);
   _SECURITY_BLOCK securityBlock;
   _SECURE_ERASE_SETTINGS secureEraseSettings;
+
+  // --- Geometry, free space and TRIM (DiskGeometry.cpp, FreeSpace.cpp, TrimProperty.cpp)
+  // 1, 0 (no geometry or a zero total), 10 (unopenable) or 119.
+  ResultCode GetDiskGeometry(const std::string& path, DISK_GEOMETRY& geometry);
+  // The result of GetDiskGeometry; `capacityClass` gets the class in GB or -1.
+  ResultCode GetCapacityClass(const std::string& path, DISK_GEOMETRY& geometry,
+                              int32_t& capacityClass);
+  // Logs and sums the free space of volume roots ("C:"); 132 for an empty list.
+  ResultCode LogFreeSpace(CommandLog& log, const std::vector<std::string>& roots,
+                          uint64_t& totalFreeBytes);
+  // 1 enabled, 0 not enabled, -1 no answer.
+  int QueryTrimEnabled(const std::string& path);
+  struct _GEOMETRY_VALUES {
+    uint64_t cylinders = 0, tracksPerCylinder = 0, sectorsPerTrack = 0, bytesPerSector = 0;
+    uint64_t totalBytes = 0;
+  };
+  const _GEOMETRY_VALUES& Geometry() const { return geometry_; }
 
   // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
   // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.
@@ -189,6 +210,7 @@ class DiskDevice {
   std::string model_, firmwareRevision_, additionalProductId_, serialNumber_;
   std::string vendorPart_, productPart_, worldWideName_;
 
+  _GEOMETRY_VALUES geometry_;
   std::string vendorFirmware_;
   _HARDWARE_MODEL hardwareModel_;
   std::string hardwareVersionText_;

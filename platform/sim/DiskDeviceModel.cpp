@@ -15,6 +15,10 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
   switch (call.code) {
     case IOCTL_ATA_PASS_THROUGH_DIRECT:
       return AtaPassThroughDirect(machine, call);
+    case IOCTL_DISK_GET_DRIVE_GEOMETRY:
+      return DriveGeometry(machine, call);
+    case IOCTL_STORAGE_QUERY_PROPERTY:
+      return StorageQueryProperty(machine, call);
     default:
       machine.Log(id, "control code not supported: 0x" + [&] {
         char text[16];

@@ -78,12 +78,35 @@ void ParseSecurity(const json& disk, AtaDrive& drive) {
   s.enhancedEraseSeconds = Get<double>(*j, "enhancedEraseSeconds", s.enhancedEraseSeconds);
 }
 
+uint64_t Word(const Page& data, int n) { return data[2 * n] | data[2 * n + 1] << 8; }
+
+// "geometry": {"cylinders", "tracksPerCylinder", "sectorsPerTrack", "bytesPerSector"}; a
+// disk without one reports whole cylinders of 255 x 63 sectors of its identify capacity.
+void ParseGeometry(const json& disk, DiskDeviceModel& model) {
+  DiskGeometrySpec& g = model.geometry;
+  if (auto j = disk.find("geometry"); j != disk.end()) {
+    g.cylinders = Get<uint64_t>(*j, "cylinders", 0);
+    g.tracksPerCylinder = Get<uint32_t>(*j, "tracksPerCylinder", g.tracksPerCylinder);
+    g.sectorsPerTrack = Get<uint32_t>(*j, "sectorsPerTrack", g.sectorsPerTrack);
+    g.bytesPerSector = Get<uint32_t>(*j, "bytesPerSector", g.bytesPerSector);
+    return;
+  }
+  const Page& id = model.drive.identify;
+  uint64_t sectors = Word(id, 60) | Word(id, 61) << 16;
+  if (Word(id, 83) & 0x0400)
+    sectors = Word(id, 100) | Word(id, 101) << 16 | Word(id, 102) << 32 | Word(id, 103) << 48;
+  g.cylinders = sectors / (uint64_t(g.tracksPerCylinder) * g.sectorsPerTrack);
+}
+
 }  // namespace
 
 void ParseDriveFeatures(const json& disk, DiskDeviceModel& model) {
   if (auto v = disk.find("vendor"); v != disk.end()) ParseVendor(*v, model.drive.vendor);
   if (auto s = disk.find("smart"); s != disk.end()) ParseSmart(*s, model.drive.smart);
   ParseSecurity(disk, model.drive);
+  ParseGeometry(disk, model);
+  if (auto t = disk.find("trim"); t != disk.end())
+    model.trim = t->get<bool>() ? TrimProperty::Enabled : TrimProperty::Disabled;
 }
 
 }  // namespace sim

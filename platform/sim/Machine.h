@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sim/AtaDrive.h"
+#include "platform/sim/DiskProperties.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
@@ -54,9 +55,13 @@ class DiskDeviceModel : public Device {
   AtaDrive drive;
   std::vector<std::string> routes;  // e.g. "ata" for the ATA pass-through control codes
   std::string bus = "SATA";
+  DiskGeometrySpec geometry;
+  TrimProperty trim = TrimProperty::Absent;
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
+  bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
+  bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
 };
 
 // A readable trace of what happened to the machine (beyond the per-drive command lists).
