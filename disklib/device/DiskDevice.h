@@ -16,6 +16,7 @@
 #include "disklib/device/SecurityBlock.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/device/VendorUnique.h"
+#include "disklib/device/ScsiRequests.h"
 #include "platform/wintypes.h"
 
 // The capacity class in GB of a disk of `totalBytes`: N when N x 10^9 <= total <=
@@ -166,12 +167,30 @@ class DiskDevice {
   uint8_t currentTaskFile[8] = {};
   uint8_t previousTaskFile[8] = {};
   ATA_PASS_THROUGH_DIRECT directRequest{};
+  ScsiPassThroughDirectWithSense scsiDirectRequest{};  // the direct SCSI route's request
 
  private:
   // The transports of ATA (AtaDirectRoute.cpp and the alternative-route files).
   ResultCode AtaDirectRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                             const AtaCommandShape& shape);
-  ResultCode AlternativeRouteMissing(CommandLog& log, const char* routeName);
+  // The alternative transports, one file each (AtaScsiRoute.cpp, AtaLsiMiniportRoute.cpp,
+  // AtaCmdIdeMiniportRoute.cpp, AtaIdeRoute.cpp, AtaBufferedRoute.cpp).
+  ResultCode AtaScsiRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                          const AtaCommandShape& shape);
+  ResultCode AtaLsiMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 const AtaCommandShape& shape);
+  ResultCode AtaCmdIdeMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                    const AtaCommandShape& shape);
+  ResultCode AtaIdeRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                         const AtaCommandShape& shape);
+  ResultCode AtaBufferedRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                              const AtaCommandShape& shape);
+  // Pieces of the routes that build their request in the request buffer (RouteData.cpp):
+  // the data-out copy or the data-in sentinel in the request's data area (false when the
+  // write buffer could not be allocated); and, for the SAT routes, which return no task
+  // file, the output dump and the copy of the task files that were sent.
+  bool StageRequestData(const AtaCommandShape& shape, uint8_t* dataArea);
+  void EchoSentTaskFiles(CommandLog& log, _COMMAND_ROUTE& route, const AtaCommandShape& shape);
 
   // Runs the 0x0D request `what` and checks the answer's header magic; `value` gets the
   // 32-bit value at offset 16 whenever the read succeeded.

@@ -7,6 +7,7 @@
 #include "platform/sim/DriveFeaturesLoader.h"
 #include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/SystemLoader.h"
 
 namespace sim {
 
@@ -71,6 +72,10 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   } else if (auto id = j.find("identify"); id != j.end()) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
+  const std::string senseFormat = Get<std::string>(j, "senseFormat", "descriptor");
+  if (senseFormat != "descriptor" && senseFormat != "fixed")
+    throw std::runtime_error(disk->id + ": senseFormat is \"descriptor\" or \"fixed\"");
+  disk->descriptorSense = senseFormat == "descriptor";
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
   ParseDriveFeatures(j, *disk);
   return disk;
@@ -100,6 +105,7 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
       for (const auto& d : *disks) machine->devices.push_back(ParseDisk(d));
     if (auto volumes = root.find("volumes"); volumes != root.end())
       for (const auto& v : *volumes) machine->volumes.push_back(ParseVolume(v));
+    ParseSystem(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }
