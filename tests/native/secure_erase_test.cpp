@@ -89,11 +89,12 @@ TEST(SecureErase, FrozenDriveGetsNoSecurityCommand) {
 }
 
 TEST(SecureErase, SetPasswordRejectedTwiceNeverPrepares) {
-  auto& machine = UseErasableDrive(40, 1, R"(, "faults": [{"kind": "error", "command": "0xF1"}])");
+  auto& machine = UseErasableDrive(40, 1, R"(, "faults": [{"kind": "reject", "command": "0xF1"}])");
   CommandLog log;
   EXPECT_EQ(RunErase(log), 40);
   const std::vector<uint8_t> expected = {0xEC, 0xD0, 0xF1, 0xF1};
   EXPECT_EQ(Commands(machine), expected);
+  EXPECT_FALSE(machine.Disk("d0")->drive.security.enabled);
 }
 
 TEST(SecureErase, RejectedEraseRemovesTheTemporaryPassword) {
