@@ -88,7 +88,7 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
     scratch.resize(request.length);
     request.data = scratch.data();
   }
-  outcome = disk.drive.Execute(request);
+  outcome = disk.drive.Execute(request, fault && fault->kind == FaultKind::Reject);
   request.data = callerData;
   clock.AdvanceSeconds(outcome.seconds);
 
@@ -116,6 +116,14 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
       break;
     case FaultKind::Zeros:
       if (dataIn) std::memset(request.data, 0, request.length);
+      break;
+    case FaultKind::Replace:
+      if (dataIn) {
+        std::memset(request.data, 0, request.length);
+        if (!fault->data.empty())
+          std::memcpy(request.data, fault->data.data(),
+                      std::min<size_t>(fault->data.size(), request.length));
+      }
       break;
     default:
       break;
