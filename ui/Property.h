@@ -1,0 +1,40 @@
+// A value whose assignment tells its owner, so that `label->Visible = false;` repaints the
+// form the way the window code expects of a VCL property.
+#pragma once
+
+#include <utility>
+
+namespace ui {
+
+class ChangeSink {
+ public:
+  virtual void Changed() = 0;
+
+ protected:
+  ~ChangeSink() = default;
+};
+
+template <typename T>
+class Property {
+ public:
+  Property(ChangeSink* owner, T initial) : owner_(owner), value_(std::move(initial)) {}
+  Property(const Property&) = delete;
+  Property& operator=(const Property& other) { return *this = other.value_; }
+  Property& operator=(const T& value) {
+    if (!(value_ == value)) {
+      value_ = value;
+      if (owner_) owner_->Changed();
+    }
+    return *this;
+  }
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+  bool operator==(const T& value) const { return value_ == value; }
+  bool operator!=(const T& value) const { return !(value_ == value); }
+
+ private:
+  ChangeSink* owner_;
+  T value_;
+};
+
+}  // namespace ui
