@@ -98,13 +98,24 @@ bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
 
 void TWinControl::SyncWindow() {
   if (!handle_) return;
+  // Touches the window only where it differs: moving or re-fonting a combobox closes its
+  // open list, and any label change on the form comes through here.
   POINT at = FormPosition();
-  SetWindowPos(handle_, nullptr, at.x, at.y, Width, WindowHeight(),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font.Handle()), FALSE);
-  EnableWindow(handle_, Enabled);
+  RECT want = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
+  if (!EqualRect(&want, &placed_)) {
+    SetWindowPos(handle_, nullptr, at.x, at.y, Width, WindowHeight(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = want;
+  }
+  HFONT font = Font.Handle();
+  if (font != font_) {
+    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    font_ = font;
+  }
+  if ((IsWindowEnabled(handle_) != FALSE) != Enabled) EnableWindow(handle_, Enabled);
   bool show = Showing();
-  if ((IsWindowVisible(handle_) != FALSE) != show) ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
+  bool shown = (GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != show) ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
 }
 
 }  // namespace ui

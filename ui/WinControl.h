@@ -41,6 +41,8 @@ class TWinControl : public TControl {
   HWND handle_ = nullptr;
   WNDPROC nativeProc_ = nullptr;
   bool mouseTracked_ = false;
+  RECT placed_ = {0, 0, 0, 0};
+  HFONT font_ = nullptr;
 };
 
 }  // namespace ui

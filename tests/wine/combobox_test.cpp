@@ -2,6 +2,7 @@
 // WM_DRAWITEM, WM_COMMAND and the mouse enter/leave notifications, and be restored.
 #include "tests/wine/UiTest.h"
 #include "ui/ComboBox.h"
+#include "ui/Label.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ TEST_F(ComboBoxTest, RestoredProcedureNoLongerSeesMessages) {
   combo->SetFocus();
   uitest::PressKey(VK_DOWN);
   EXPECT_TRUE(uitest::PumpUntil([this] { return changes == 1; }));
+}
+
+TEST_F(ComboBoxTest, OpenListStaysOpenWhileTheFormChanges) {
+  auto* label = new TLabel(form.get());
+  SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+  for (int tick = 0; tick < 5; ++tick) {  // what an animation timer does meanwhile
+    label->Caption = "tick " + std::to_string(tick);
+    uitest::Pump(20);
+  }
+  EXPECT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 }  // namespace
