@@ -49,16 +49,20 @@ TEST(TimerTest, LongIntervalDoesNotTickEarly) {
   EXPECT_EQ(ticks, 0);
 }
 
+LRESULT CALLBACK CountingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_APP) {
+    ++*reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  }
+  return DefWindowProcA(window, msg, wParam, lParam);
+}
+
 // A window that counts the WM_APP messages it receives.
 struct Counter {
   Counter() {
     static bool registered = false;
     if (!registered) {
       WNDCLASSA windowClass = {};
-      windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_APP) ++*reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-        return DefWindowProcA(w, m, wp, lp);
-      };
+      windowClass.lpfnWndProc = &CountingProc;
       windowClass.hInstance = GetModuleHandleA(nullptr);
       windowClass.lpszClassName = "KestrelCounter";
       RegisterClassA(&windowClass);
