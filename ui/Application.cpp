@@ -4,6 +4,7 @@
 
 #include "disklib/system/HiTimer.h"
 #include "ui/Form.h"
+#include "ui/WindowClass.h"
 
 namespace ui {
 
@@ -86,15 +87,7 @@ void TApplication::HandleException(const std::exception& error) {
 
 HWND TApplication::UtilityWindow() {
   if (!utility_) {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA windowClass = {};
-      windowClass.lpfnWndProc = DefWindowProcA;
-      windowClass.hInstance = GetModuleHandleA(nullptr);
-      windowClass.lpszClassName = "KestrelUtility";
-      RegisterClassA(&windowClass);
-      registered = true;
-    }
+    RegisterWindowClass("KestrelUtility", DefWindowProcA);
     utility_ = CreateWindowExA(0, "KestrelUtility", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ui/Graphics.h"
+#include "ui/WindowClass.h"
 
 namespace ui {
 
@@ -14,17 +15,8 @@ const int kCancelId = IDCANCEL;
 TDownloadDialog::~TDownloadDialog() { Close(); }
 
 void TDownloadDialog::Show(HWND owner) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = &TDownloadDialog::WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kDownloadClass;
-    RegisterClassA(&windowClass);
-    registered = true;
-  }
+  RegisterWindowClass(kDownloadClass, &TDownloadDialog::WindowProc, 0,
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   Close();
   cancelled_ = false;
   position_ = 0;

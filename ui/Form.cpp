@@ -3,30 +3,16 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <set>
 #include <vector>
 
 #include "ui/Application.h"
 #include "ui/WinControl.h"
+#include "ui/WindowClass.h"
 
 namespace ui {
 
 namespace {
 const UINT_PTR kHintTimer = 0x4B48;
-
-void RegisterFormClass(const std::string& className) {
-  static std::set<std::string> registered;
-  if (!registered.insert(className).second) return;
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = DefWindowProcA;  // replaced per window at WM_NCCREATE
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIcon(GetModuleHandleA(nullptr), MAKEINTRESOURCE(1));
-  windowClass.lpszClassName = className.c_str();
-  RegisterClassExA(&windowClass);
-}
 
 RECT Intersect(const RECT& a, const RECT& b) {
   RECT result;
@@ -47,7 +33,8 @@ TTTOOLINFOA HintTool(HWND form) {
 TForm::TForm(const std::string& className, const std::string& caption, int designWidth,
              int designHeight)
     : width_(designWidth), height_(designHeight) {
-  RegisterFormClass(className);
+  // The class procedure is replaced by the form's own once the window exists.
+  RegisterWindowClass(className.c_str(), DefWindowProcA, CS_DBLCLKS);
   WindowProc = [this](TMessage& message) { WndProc(message); };
   handle_ = CreateWindowExA(0, className.c_str(), caption.c_str(),
                             WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
@@ -68,6 +55,7 @@ TForm::TForm(const std::string& className, const std::string& caption, int desig
 
 TForm::~TForm() {
   if (OnDestroy) OnDestroy(this);
+  if (Application->MainForm == this) Application->MainForm = nullptr;
   DeleteControls();
   if (tooltip_) DestroyWindow(tooltip_);
   SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);

@@ -4,6 +4,7 @@
 
 #include "ui/Graphics.h"
 #include "ui/TaskDialog.h"
+#include "ui/WindowClass.h"
 
 namespace ui {
 
@@ -74,17 +75,8 @@ HWND AddChild(HWND parent, const char* className, const std::string& text, DWORD
 }  // namespace
 
 int RunOwnTaskDialog(TTaskDialog& dialog, HWND owner) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DialogProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kDialogClass;
-    RegisterClassA(&windowClass);
-    registered = true;
-  }
+  RegisterWindowClass(kDialogClass, DialogProc, 0,
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   TFont bodyFont, headFont;
   headFont.Height = 15;
   headFont.Bold = true;

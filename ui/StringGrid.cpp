@@ -1,22 +1,12 @@
 #include "ui/StringGrid.h"
 
+#include "ui/WindowClass.h"
+
 namespace ui {
 
 namespace {
 const char kGridClass[] = "KestrelStringGrid";
 
-void RegisterGridClass() {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSA windowClass = {};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kGridClass;
-  RegisterClassA(&windowClass);
-  registered = true;
-}
 }  // namespace
 
 TStringGrid::TStringGrid(TContainer* parent) : TWinControl(parent) {
@@ -24,7 +14,7 @@ TStringGrid::TStringGrid(TContainer* parent) : TWinControl(parent) {
   Height = 120;
   Color = clWhite;
   Font.Color = theme::GridText;
-  RegisterGridClass();
+  RegisterWindowClass(kGridClass, DefWindowProcA, CS_DBLCLKS);  // subclassed at creation
   CreateHandle(kGridClass, WS_VSCROLL | WS_TABSTOP);
   UpdateScrollBar();
 }

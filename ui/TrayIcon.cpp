@@ -6,6 +6,7 @@
 
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/WindowClass.h"
 
 namespace ui {
 
@@ -18,15 +19,7 @@ UINT TaskbarCreated() {
 }  // namespace
 
 TTrayIcon::TTrayIcon() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = &TTrayIcon::WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kTrayClass;
-    RegisterClassA(&windowClass);
-    registered = true;
-  }
+  RegisterWindowClass(kTrayClass, &TTrayIcon::WindowProc);
   window_ = CreateWindowExA(0, kTrayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -6,6 +6,7 @@
 #include "disklib/system/HiTimer.h"
 #include "tests/wine/UiTest.h"
 #include "ui/Timer.h"
+#include "ui/WindowClass.h"
 
 namespace {
 
@@ -59,15 +60,7 @@ LRESULT CALLBACK CountingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPara
 // A window that counts the WM_APP messages it receives.
 struct Counter {
   Counter() {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA windowClass = {};
-      windowClass.lpfnWndProc = &CountingProc;
-      windowClass.hInstance = GetModuleHandleA(nullptr);
-      windowClass.lpszClassName = "KestrelCounter";
-      RegisterClassA(&windowClass);
-      registered = true;
-    }
+    RegisterWindowClass("KestrelCounter", &CountingProc);
     window = CreateWindowExA(0, "KestrelCounter", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&count));
