@@ -2,7 +2,8 @@
 # Sets up the machine, builds all three targets and runs every test: the native suite, the
 # same suite built with mingw under Wine, the Windows GUI tests under Wine and Xvfb, and the
 # end-to-end run of the control gallery (screenshots in artifacts/gallery/).
-# The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it).
+# The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it). Each
+# decoder of outside bytes is fuzzed briefly (tools/fuzz.sh runs them longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -19,4 +20,6 @@ echo "== Windows tests under Wine"
 ctest --preset win64 || status=1
 echo "== end-to-end under Wine: the control gallery"
 tests/e2e/gallery.sh || status=1
+echo "== fuzzers (short run)"
+tools/fuzz.sh "${KESTREL_FUZZ_SECONDS:-15}" || status=1
 exit $status

@@ -13,6 +13,7 @@
 
 #include "platform/sim/AtaDrive.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/SystemState.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
@@ -52,11 +53,21 @@ class DiskDeviceModel : public Device {
   bool Answers(const std::string& route) const;
 
   AtaDrive drive;
-  std::vector<std::string> routes;  // e.g. "ata" for the ATA pass-through control codes
+  // Routes the adapter answers: "ata" (ATA pass-through direct), "ata_buffered", "scsi_sat"
+  // (SCSI pass-through knows ATA PASS-THROUGH), "lsi_miniport", "cmd_ide_miniport", "ide".
+  std::vector<std::string> routes;
   std::string bus = "SATA";
+  bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
+  // The alternative transports (AtaPassThroughBuffered.cpp, ScsiSatBridge.cpp,
+  // Miniport.cpp, IdePassThrough.cpp).
+  bool AtaPassThrough(Machine& machine, IoctlCall& call);
+  bool ScsiPassThrough(Machine& machine, IoctlCall& call);
+  bool ScsiPassThroughDirect(Machine& machine, IoctlCall& call);
+  bool ScsiMiniport(Machine& machine, IoctlCall& call);
+  bool IdePassThrough(Machine& machine, IoctlCall& call);
 };
 
 // A readable trace of what happened to the machine (beyond the per-drive command lists).
@@ -71,6 +82,7 @@ class Machine {
   std::vector<std::unique_ptr<Device>> devices;
   std::vector<Volume> volumes;
   std::vector<JournalEntry> journal;
+  SystemState system;
 
   Device* FindByPath(const std::string& path);
   Device* FindById(const std::string& id);
@@ -80,6 +92,7 @@ class Machine {
   Device* Resolve(HANDLE handle);
   bool Close(HANDLE handle);
   size_t OpenHandleCount() const { return handles_.size(); }
+  bool IsOpen(const Device* device) const;
 
   void Log(const std::string& device, const std::string& event) {
     journal.push_back({device, event});

@@ -4,49 +4,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/sim/DriveFeaturesLoader.h"
+#include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/SystemLoader.h"
 
 namespace sim {
 
 using nlohmann::json;
 
 namespace {
-
-// Fixtures may write numbers as JSON numbers or as "0x..." texts.
-uint64_t Number(const json& value) {
-  if (value.is_number_unsigned() || value.is_number_integer()) return value.get<uint64_t>();
-  if (value.is_string()) return std::stoull(value.get<std::string>(), nullptr, 0);
-  throw std::runtime_error("expected a number, got " + value.dump());
-}
-
-template <typename T>
-T Get(const json& object, const char* key, T fallback) {
-  auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) return it->get<std::string>();
-  else if constexpr (std::is_same_v<T, bool>) return it->get<bool>();
-  else if constexpr (std::is_floating_point_v<T>) return it->get<T>();
-  else return static_cast<T>(Number(*it));
-}
-
-std::vector<uint8_t> ParseHex(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  int high = -1;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else continue;  // blanks and line breaks are layout
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
 
 IdentifySpec ParseIdentify(const json& j) {
   IdentifySpec spec;
@@ -105,7 +72,12 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   } else if (auto id = j.find("identify"); id != j.end()) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
+  const std::string senseFormat = Get<std::string>(j, "senseFormat", "descriptor");
+  if (senseFormat != "descriptor" && senseFormat != "fixed")
+    throw std::runtime_error(disk->id + ": senseFormat is \"descriptor\" or \"fixed\"");
+  disk->descriptorSense = senseFormat == "descriptor";
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
+  ParseDriveFeatures(j, *disk);
   return disk;
 }
 
@@ -133,6 +105,7 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
       for (const auto& d : *disks) machine->devices.push_back(ParseDisk(d));
     if (auto volumes = root.find("volumes"); volumes != root.end())
       for (const auto& v : *volumes) machine->volumes.push_back(ParseVolume(v));
+    ParseSystem(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }

@@ -205,3 +205,40 @@ TEST(Identify, UnopenablePathGivesTheOpenLinesAndResultTen) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exception inside an operation becomes result 119 and one red report line carrying the
+// system's last error text, and the drive is closed again. (Unwinding may itself change the
+// last error on Windows, so only the shape of the error text is pinned.)
+TEST(Identify, ExceptionsAreReportedWithTheOperationPrefix) {
+  auto& machine = test::UseOneDisk(
+      R"("identify": {"model": "X"}, "faults": [{"site":"open","kind":"throw","error":5}])");
+  DiskDevice device;
+  CommandLog log;
+  auto route = test::SataRoute();
+  _IDENTIFY identify;
+  EXPECT_EQ(device.Identify(test::kDrive0, log, route, identify), 119);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].message,
+            "DiskDevice-Identify(CreateFile) Exception Error : " + device.lastErrorText);
+  EXPECT_EQ(device.lastErrorText.rfind("Error Code : <", 0), 0u);
+  EXPECT_EQ(log[1].message, "Device Path : \\\\.\\PhysicalDrive0");
+  for (const auto& line : log) EXPECT_EQ(line.colour, LogColour::Red);
+  EXPECT_EQ(machine.OpenHandleCount(), 0u);
+}
+
+// A control call that throws counts as a failed call of the route, not as an exception of
+// the operation.
+TEST(AtaDirectRoute, ThrowingControlCallIsAFailedCall) {
+  test::UseOneDisk(R"("identify": {"model": "X"}, "faults": [{"site":"ioctl","kind":"throw","error":31}])");
+  DiskDevice device;
+  CommandLog log;
+  auto route = test::SataRoute();
+  test::OpenDrive drive;
+  EXPECT_EQ(device.ATA(drive.handle, log, route, 0xEC, 0, 0, 0, 0, 0, 0, 512, 0), 39);
+  EXPECT_EQ(log.back().message,
+            "Error Code : <31> -- A device attached to the system is not functioning.");
+}
+
+}  // namespace
