@@ -29,8 +29,11 @@ class Property {
   }
   operator const T&() const { return value_; }
   const T& get() const { return value_; }
-  bool operator==(const T& value) const { return value_ == value; }
-  bool operator!=(const T& value) const { return !(value_ == value); }
+  // Templates, so that `Font.Color == 0xFFFFFF` needs no conversion and is not ambiguous.
+  template <typename U>
+  bool operator==(const U& value) const { return value_ == value; }
+  template <typename U>
+  bool operator!=(const U& value) const { return !(value_ == value); }
 
  private:
   ChangeSink* owner_;

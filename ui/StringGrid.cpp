@@ -50,7 +50,7 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
 
 TCanvas& TStringGrid::Canvas() {
   if (buffer_.Empty()) buffer_.SetSize(1, 1);
-  buffer_.Canvas().Font.Assign(Font);
+  if (!painting_) buffer_.Canvas().Font.Assign(Font);
   return buffer_.Canvas();
 }
 
@@ -168,6 +168,11 @@ void TStringGrid::PaintGrid(HDC target) {
   canvas.Brush.Color = GridLines ? GridLineColor.get() : Color.get();
   canvas.FillRect(client);
   int shownRows = FixedRows + VisibleRows() + 1;
+  struct PaintingFlag {  // cleared even when a handler throws
+    explicit PaintingFlag(bool& flag) : flag(flag) { flag = true; }
+    ~PaintingFlag() { flag = false; }
+    bool& flag;
+  } painting(painting_);
   for (int r = 0; r < RowCount; ++r) {
     if (r >= FixedRows && (r < topRow_ || r >= topRow_ + shownRows - FixedRows)) continue;
     for (int c = 0; c < ColCount; ++c) {

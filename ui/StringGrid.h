@@ -39,7 +39,8 @@ class TStringGrid : public TWinControl {
   int VisibleRows() const;   // scrolled rows that fit
   RECT CellRect(int column, int row) const;  // in the grid's client coordinates; empty if hidden
 
-  // The canvas the cells are painted on; between paints it measures text in the grid's font.
+  // The canvas the cells are painted on. While OnDrawCell runs it keeps what the handler set
+  // (a font colour, say); between paints it measures text in the grid's font.
   TCanvas& Canvas();
   std::function<void(TObject* sender, int column, int row, RECT rect, TGridDrawState state)>
       OnDrawCell;
@@ -63,6 +64,7 @@ class TStringGrid : public TWinControl {
   std::vector<std::vector<std::string>> cells_;
   int topRow_ = 1;
   int sizingColumn_ = -1, sizingStartX_ = 0, sizingStartWidth_ = 0;
+  bool painting_ = false;
 };
 
 }  // namespace ui

@@ -26,6 +26,8 @@ class GridTest : public FormTest {
       drawn.emplace_back(column, row);
       grid->Canvas().Brush.Color = Colour(column, row);
       grid->Canvas().FillRect(rect);
+      grid->Canvas().Font.Color = 0x0000FF;  // handlers set a colour, then write
+      if (grid->Canvas().Font.Color != 0x0000FF) ++fontLost;
       if (state.Fixed) ++fixedDrawn;
     };
     grid->OnClick = [this](TObject*) { ++clicks; };
@@ -57,6 +59,7 @@ class GridTest : public FormTest {
   std::vector<std::pair<int, int>> drawn;
   int fixedDrawn = 0;
   int clicks = 0;
+  int fontLost = 0;
 };
 
 TEST_F(GridTest, CellsArePaintedThroughTheDrawEvent) {
@@ -65,6 +68,7 @@ TEST_F(GridTest, CellsArePaintedThroughTheDrawEvent) {
   EXPECT_TRUE(Drew(2, 1));
   EXPECT_TRUE(Drew(1, grid->VisibleRows()));
   EXPECT_FALSE(Drew(0, 20)) << "rows below the window are not painted";
+  EXPECT_EQ(fontLost, 0) << "the canvas keeps the handler's font while cells are drawn";
   for (auto cell : {std::make_pair(0, 0), std::make_pair(2, 0), std::make_pair(1, 3)}) {
     SCOPED_TRACE("cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
     EXPECT_EQ(ScreenPixel(cell.first, cell.second), Colour(cell.first, cell.second));
