@@ -31,9 +31,9 @@ class Property {
   const T& get() const { return value_; }
   // Templates, so that `Font.Color == 0xFFFFFF` needs no conversion and is not ambiguous.
   template <typename U>
-  bool operator==(const U& value) const { return value_ == value; }
+  bool operator==(const U& value) const { return value_ == static_cast<T>(value); }
   template <typename U>
-  bool operator!=(const U& value) const { return !(value_ == value); }
+  bool operator!=(const U& value) const { return !(*this == value); }
 
  private:
   ChangeSink* owner_;
