@@ -68,3 +68,33 @@ TEST_F(TrayTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrayTest, RightClickOnTheIconOpensTheMenuAndRunsTheChosenItem) {
+  TPopupMenu menu;
+  menu.Images = &icons;
+  std::vector<std::string> clicked;
+  for (const char* name : {"pmCancel", "FWUpdate1", "CloseKestrel1"}) {
+    menu.Add(name, name)->OnClick = [&](TObject* s) {
+      clicked.push_back(static_cast<TMenuItem*>(s)->Name);
+    };
+  }
+  menu.Items()[0]->ImageIndex = 0;
+  tray->PopupMenu = &menu;
+  // The keys wait in the queue until the menu's own loop reads them: the second item.
+  SetForegroundWindow(tray->Handle());
+  PostMessageA(tray->Handle(), TTrayIcon::CallbackMessage, 1, WM_RBUTTONUP);
+  INPUT keys[6] = {};
+  WORD codes[3] = {VK_DOWN, VK_DOWN, VK_RETURN};
+  for (int i = 0; i < 6; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i / 2];
+    keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(6, keys, sizeof(INPUT));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !clicked.empty(); }));
+  EXPECT_EQ(clicked, std::vector<std::string>({"FWUpdate1"}));
+}
+
+}  // namespace
