@@ -212,7 +212,7 @@ class Gallery {
     disc->SetBounds(350, 268, 96, 96);
     DrawUsedDisc(*disc, 35);
     // A transparent picture over a label: the label shows around and between its corners.
-    AddLabel(&form, "SEE-THROUGH", 452, 304, theme::Text, 16, true);
+    AddLabel(&form, "SEE-THROUGH", 452, 305, theme::Text, 13, true);
     auto* over = new TImage(&form);
     over->SetBounds(460, 280, 64, 64);
     pictures::AppIcon(over->Picture, 64);
