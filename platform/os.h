@@ -33,6 +33,9 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // platform/win32/os_win32_<area>.cpp and simulated in platform/sim/.
 
 // Volumes, drive letters and free space
+BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                         PULARGE_INTEGER totalNumberOfBytes,
+                         PULARGE_INTEGER totalNumberOfFreeBytes);
 
 // Operating-system version and system information
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sim/AtaDrive.h"
+#include "platform/sim/DiskProperties.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/SystemState.h"
 #include "platform/sim/VirtualClock.h"
@@ -58,6 +59,8 @@ class DiskDeviceModel : public Device {
   std::vector<std::string> routes;
   std::string bus = "SATA";
   bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
+  DiskGeometrySpec geometry;
+  TrimProperty trim = TrimProperty::Absent;
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
@@ -68,6 +71,8 @@ class DiskDeviceModel : public Device {
   bool ScsiPassThroughDirect(Machine& machine, IoctlCall& call);
   bool ScsiMiniport(Machine& machine, IoctlCall& call);
   bool IdePassThrough(Machine& machine, IoctlCall& call);
+  bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
+  bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
 };
 
 // A readable trace of what happened to the machine (beyond the per-drive command lists).
