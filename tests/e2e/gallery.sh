@@ -16,10 +16,11 @@ program=$!
 trap 'kill $program 2>/dev/null || true; rm -f "$events"' EXIT
 
 fail() { echo "gallery e2e: $*" >&2; echo "events seen:" >&2; cat "$events" >&2; exit 1; }
-wait_for() {  # wait_for LINE: the program wrote this event
-  for _ in $(seq 100); do grep -qx "$1" "$events" && return 0; sleep 0.1; done
-  fail "no \"$1\""
+seen() {  # seen LINE [TENTHS]: the program wrote this event within TENTHS of a second
+  for _ in $(seq "${2:-100}"); do grep -qx "$1" "$events" && return 0; sleep 0.1; done
+  return 1
 }
+wait_for() { seen "$1" || fail "no \"$1\""; }
 shot() { import -window root "$out/$1.png"; }
 
 wait_for ready
@@ -36,9 +37,14 @@ at 148 99; xdotool mousedown 1; sleep 0.3
 shot 02-pressed
 xdotool mouseup 1
 wait_for "click btnFormat"
-at 700 93; xdotool click 1; sleep 0.8  # open the drive list
-shot 03-combobox-open
-xdotool key Down Return
+# Open the drive list and pick the next drive. A busy machine may open the list after the
+# keys were sent, so the step is tried again (a closed list takes the keys just as well).
+for attempt in 1 2 3; do
+  at 700 93; xdotool click 1; sleep 0.8
+  [ "$attempt" = 1 ] && shot 03-combobox-open
+  xdotool key Down Return
+  seen "change cboDrives 1" 30 && break
+done
 wait_for "change cboDrives 1"
 at 700 258; xdotool click 1          # select a grid row
 wait_for "click StringGrid1 row 5"

@@ -30,6 +30,20 @@ inline void Pump(int milliseconds) {
   PumpUntil([] { return false; }, milliseconds);
 }
 
+// Pumps for at least `milliseconds`, then on until the thread's queue holds nothing more
+// (at most 2 s): a busy machine delivers injected input late.
+inline void PumpInput(int milliseconds = 60) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    ui::Application->ProcessMessages();
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= 2000) return;
+    if (elapsed >= static_cast<DWORD>(milliseconds) && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0)
+      return;
+    Sleep(5);
+  }
+}
+
 inline void SendMouse(DWORD flags, POINT screen) {
   INPUT input = {};
   input.type = INPUT_MOUSE;
@@ -49,18 +63,18 @@ inline POINT ToScreen(HWND window, int x, int y) {
 // the window sees the moves in order.
 inline void MoveMouse(HWND window, int x, int y) {
   SendMouse(0, ToScreen(window, x, y));
-  Pump(60);
+  PumpInput();
 }
 
 inline void Press(HWND window, int x, int y) {
   MoveMouse(window, x, y);
   SendMouse(MOUSEEVENTF_LEFTDOWN, ToScreen(window, x, y));
-  Pump(60);
+  PumpInput();
 }
 
 inline void Release(HWND window, int x, int y) {
   SendMouse(MOUSEEVENTF_LEFTUP, ToScreen(window, x, y));
-  Pump(60);
+  PumpInput();
 }
 
 inline void ClickAt(HWND window, int x, int y) {
@@ -74,7 +88,7 @@ inline void PressKey(WORD key) {
   input[0].ki.wVk = input[1].ki.wVk = key;
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
-  Pump(60);
+  PumpInput();
 }
 
 // A form of its own for each test, shown in front and painted.
