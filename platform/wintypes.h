@@ -177,3 +177,5 @@ typedef struct _SCSI_ADDRESS {
 } SCSI_ADDRESS, *PSCSI_ADDRESS;
 
 #endif  // _WIN32
+
+#include "platform/wintypes_devices.h"

@@ -15,6 +15,12 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
   switch (call.code) {
     case IOCTL_ATA_PASS_THROUGH_DIRECT:
       return AtaPassThroughDirect(machine, call);
+    case IOCTL_STORAGE_QUERY_PROPERTY:
+      return StorageQueryProperty(call);
+    case IOCTL_SCSI_GET_ADDRESS:
+      return ScsiGetAddress(call);
+    case IOCTL_STORAGE_GET_DEVICE_NUMBER:
+      return StorageGetDeviceNumber(call);
     default:
       machine.Log(id, "control code not supported: 0x" + [&] {
         char text[16];

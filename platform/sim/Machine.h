@@ -5,6 +5,7 @@
 // thread and the window thread may both reach the machine.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "platform/sim/AtaDrive.h"
+#include "platform/sim/DeviceTree.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/StorageIdentity.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
@@ -54,9 +57,14 @@ class DiskDeviceModel : public Device {
   AtaDrive drive;
   std::vector<std::string> routes;  // e.g. "ata" for the ATA pass-through control codes
   std::string bus = "SATA";
+  StorageIdentity storage;  // what the storage stack reports about the disk
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
+  // Storage properties, SCSI address and device number (DiskStorageControls.cpp).
+  bool StorageQueryProperty(IoctlCall& call);
+  bool ScsiGetAddress(IoctlCall& call);
+  bool StorageGetDeviceNumber(IoctlCall& call);
 };
 
 // A readable trace of what happened to the machine (beyond the per-drive command lists).
@@ -71,8 +79,15 @@ class Machine {
   std::vector<std::unique_ptr<Device>> devices;
   std::vector<Volume> volumes;
   std::vector<JournalEntry> journal;
+  DeviceTree tree;
+  std::string computerName = "KESTREL-PC";
+  std::string windowsDirectory = "C:\\Windows";
+  std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
 
+  // Paths are looked up through an index, rebuilt when devices are added; code that adds
+  // a path to a device already in the list calls PathsChanged().
   Device* FindByPath(const std::string& path);
+  void PathsChanged() { pathIndexSize_ = SIZE_MAX; }
   Device* FindById(const std::string& id);
   DiskDeviceModel* Disk(const std::string& id);
 
@@ -93,6 +108,8 @@ class Machine {
  private:
   std::map<uintptr_t, Device*> handles_;
   uintptr_t nextHandle_ = 0x1000;
+  std::map<std::string, Device*> pathIndex_;  // lower-case path -> device
+  size_t pathIndexSize_ = SIZE_MAX;            // devices.size() when the index was built
 };
 
 // The current machine and its lock.

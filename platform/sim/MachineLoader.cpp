@@ -4,30 +4,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/MachineParts.h"
+#include "platform/sim/VolumeDevice.h"
 
 namespace sim {
 
 using nlohmann::json;
 
 namespace {
-
-// Fixtures may write numbers as JSON numbers or as "0x..." texts.
-uint64_t Number(const json& value) {
-  if (value.is_number_unsigned() || value.is_number_integer()) return value.get<uint64_t>();
-  if (value.is_string()) return std::stoull(value.get<std::string>(), nullptr, 0);
-  throw std::runtime_error("expected a number, got " + value.dump());
-}
-
-template <typename T>
-T Get(const json& object, const char* key, T fallback) {
-  auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) return it->get<std::string>();
-  else if constexpr (std::is_same_v<T, bool>) return it->get<bool>();
-  else if constexpr (std::is_floating_point_v<T>) return it->get<T>();
-  else return static_cast<T>(Number(*it));
-}
 
 std::vector<uint8_t> ParseHex(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -106,6 +92,7 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
+  ParseStorageIdentity(j, *disk);
   return disk;
 }
 
@@ -115,6 +102,7 @@ Volume ParseVolume(const json& j) {
   volume.disk = Get<std::string>(j, "disk", "");
   volume.totalBytes = Get<uint64_t>(j, "totalBytes", 0);
   volume.freeBytes = Get<uint64_t>(j, "freeBytes", 0);
+  volume.driveType = ParseDriveType(Get<std::string>(j, "type", "fixed"));
   return volume;
 }
 
@@ -133,6 +121,9 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
       for (const auto& d : *disks) machine->devices.push_back(ParseDisk(d));
     if (auto volumes = root.find("volumes"); volumes != root.end())
       for (const auto& v : *volumes) machine->volumes.push_back(ParseVolume(v));
+    AddVolumeDevices(*machine);
+    ParseDeviceTree(root, *machine);
+    ParseUsbStack(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }

@@ -1,0 +1,58 @@
+// Drive letters, drive types and the Windows directory of the simulated machine.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/os.h"
+#include "platform/sim/Machine.h"
+
+namespace os {
+
+namespace {
+
+// Copies `text` and its terminating zero when it fits; returns the length without it, or
+// the size needed with it when it does not fit, as the Win32 calls do.
+UINT CopyOut(const std::string& text, LPSTR buffer, UINT size) {
+  if (!buffer || size < text.size() + 1) return static_cast<UINT>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<UINT>(text.size());
+}
+
+bool SameRoot(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  std::vector<std::string> roots;
+  for (const auto& volume : sim::Current().volumes) roots.push_back(volume.root);
+  std::sort(roots.begin(), roots.end());
+  std::string list;
+  for (const auto& root : roots) list += root + '\0';
+  // The list ends with a second zero; the length returned excludes that last one.
+  const DWORD length = static_cast<DWORD>(list.size());
+  if (!buffer || bufferLength < length + 1) return length + 1;
+  std::memcpy(buffer, list.data(), length);
+  buffer[length] = '\0';
+  return length;
+}
+
+UINT GetDriveTypeA(LPCSTR rootPathName) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  if (!rootPathName) return DRIVE_NO_ROOT_DIR;
+  for (const auto& volume : sim::Current().volumes)
+    if (SameRoot(volume.root, rootPathName)) return volume.driveType;
+  return DRIVE_NO_ROOT_DIR;
+}
+
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  return CopyOut(sim::Current().windowsDirectory, buffer, size);
+}
+
+}  // namespace os
