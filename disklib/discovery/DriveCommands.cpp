@@ -1,0 +1,121 @@
+// Steps 12 to 16 of the disk scan: what the drive itself answers through the command layer.
+#include <cstring>
+
+#include "disklib/discovery/BrandTable.h"
+#include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/Texts.h"
+
+namespace {
+
+constexpr int32_t kNoMark = 255;
+
+// The transport of every command of the scan, from the bus texts.
+_COMMAND_ROUTE ScanRoute(_HARD_DRIVE& drive, const std::string& busText, int timeout) {
+  _COMMAND_ROUTE route;
+  if (drive.BusName == "USB" || drive.BusName == "SAS")
+    route.UsbOrSas = true;
+  else if (text::Trim(busText) == "SCSI" || text::Trim(busText) == "iSCSI")
+    route.ScsiBus = true;
+  else if (drive.BusName == "RAID")
+    route.Raid = true;
+  route.OsVersion = drive.OsVersion;
+  route.TimeoutSeconds = timeout;
+  route.ScsiAddress = &drive.ScsiAddress;
+  route.IsMaster = drive.IsMaster;
+  route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
+  route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
+  route.OutRegisters = drive.OutRegisters;
+  route.OutPreviousRegisters = drive.OutPreviousRegisters;
+  return route;
+}
+
+}  // namespace
+
+void DiskEnumerator::KeepLog(const std::string& devicePath, const CommandLog& log) {
+  if (!KeepCommandLogs) return;
+  CommandLog& kept = CommandLogs[devicePath];
+  kept.insert(kept.end(), log.begin(), log.end());
+}
+
+int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
+  // 12. Capacity and brand.
+  std::memset(drive.OutRegisters, 0, sizeof drive.OutRegisters);
+  std::memset(drive.OutPreviousRegisters, 0, sizeof drive.OutPreviousRegisters);
+  // UNFINISHED: the geometry and capacity-class query of the command layer has not landed;
+  // CapacityBytes stays 0 and CapacityClass -1 until it does.
+  drive.BrandInPath = PathNamesBrand(drive.DevicePath) ? 1 : 0;
+
+  // 13. Identify: on AHCI first without any transport flag, which settles the bus as ATA.
+  CommandLog log;
+  const std::string parentService = text::UpperTrim(drive.ParentService);
+  if (parentService == "STORAHCI" || parentService == "MSAHCI") {
+    _COMMAND_ROUTE plain;
+    plain.OsVersion = drive.OsVersion;
+    plain.TimeoutSeconds = 60;
+    plain.OutRegisters = drive.OutRegisters;
+    plain.OutPreviousRegisters = drive.OutPreviousRegisters;
+    _IDENTIFY probe;
+    if (Device->Identify(drive.DevicePath, log, plain, probe) == Result::Pass)
+      busText = drive.BusName = "ATA";
+    KeepLog(drive.DevicePath, log);
+  }
+  _COMMAND_ROUTE route = ScanRoute(drive, busText, 60);
+  bool identified = false;
+  try {
+    identified = Device->Identify(drive.DevicePath, log, route, drive.Identify) == Result::Pass;
+  } catch (...) {
+    identified = false;
+  }
+  KeepLog(drive.DevicePath, log);
+  if (identified) {
+    drive.IsSolidState = drive.Identify.solidState;
+    drive.Model = Device->GetModel();
+    drive.FirmwareRevision = Device->GetFirmwareRevision();
+    drive.VendorId = Device->GetVendorPart();
+    drive.ProductId = Device->GetProductPart();
+    drive.SerialNumber = drive.Identify.serialNumber;
+    drive.AdditionalProductId = drive.Identify.additionalProductId;
+  } else {
+    drive.Model = drive.FirmwareRevision = drive.VendorId = drive.ProductId = "NA";
+    drive.SerialNumber = drive.AdditionalProductId = "NA";
+  }
+
+  // 14. Vendor firmware: asked for only when the revision has a customer mark or the path
+  // names one of the brands.
+  int unknownRevisions =
+      DecodeFirmwareRevision(drive.FirmwareRevision == "NA" ? "" : drive.FirmwareRevision) ==
+              kNoMark
+          ? 1
+          : 0;
+  if (drive.AdditionalProductId != "NA" && !drive.AdditionalProductId.empty() &&
+      text::Trim(drive.AdditionalProductId) != text::Trim(drive.FirmwareRevision)) {
+    drive.VendorFirmware = drive.AdditionalProductId;
+  } else if (drive.IsSolidState == 1) {
+    if (unknownRevisions == 1 && drive.BrandInPath != 1) {
+      drive.VendorFirmware = "NA";
+    } else {
+      // UNFINISHED: the vendor firmware read of the command layer has not landed.
+      drive.VendorFirmware = "NA";
+    }
+  } else {
+    drive.VendorFirmware = "NA";
+  }
+
+  // 15. Second title and the list texts.
+  if (drive.Model != "NA")
+    drive.Title = DriveTitle(drive.AddressText, text::Trim(drive.Model),
+                             text::Trim(drive.FirmwareRevision), drive.BusName);
+  BuildListTexts(drive, busText);
+
+  // 16. Customer code of the vendor firmware, and the EEPROM of the maker's drives. Both
+  // decodings count towards the firmware filter.
+  drive.CustomerCode =
+      DecodeFirmwareRevision(drive.VendorFirmware == "NA" ? "" : drive.VendorFirmware);
+  if (drive.CustomerCode == kNoMark) ++unknownRevisions;
+  if (drive.CustomerCode != kNoMark) {
+    // UNFINISHED: the EEPROM read and parse of the command layer have not landed;
+    // WorldWideName, EepromSerialNumber and PcbaNumber stay empty.
+  }
+  return unknownRevisions;
+}
