@@ -10,6 +10,7 @@
 using CliArgs = std::vector<std::string>;
 
 int RunIdentify(const CliArgs& args);
+int RunOs(const CliArgs& args);
 
 // Route arguments for a drive addressed by path on this machine.
 _COMMAND_ROUTE CliRouteFor(const std::string& path);

@@ -21,6 +21,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"identify", RunIdentify, "identify PATH      identify table and command log"},
+    {"os", RunOs, "os                 Windows description and OS version code"},
 };
 
 int Usage() {

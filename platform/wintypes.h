@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <winioctl.h>
 #include <ntddscsi.h>
+#include <winsvc.h>
+#include <winver.h>
 #else
 
 #include <cstddef>
@@ -38,6 +40,8 @@ typedef HANDLE HLOCAL;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
+typedef DWORD* PDWORD;
+typedef BYTE* LPBYTE;
 typedef BYTE* PBYTE;
 
 #define TRUE 1
@@ -86,7 +90,14 @@ typedef struct _OVERLAPPED {
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 // FormatMessage
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
@@ -113,6 +124,10 @@ typedef struct _OVERLAPPED {
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_IO_DEVICE 1117L
 #define ERROR_DEVICE_NOT_CONNECTED 1167L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BAD_EXE_FORMAT 193L
 
 // Control codes
 #define FILE_DEVICE_CONTROLLER 0x00000004u
@@ -175,6 +190,122 @@ typedef struct _SCSI_ADDRESS {
   UCHAR TargetId;
   UCHAR Lun;
 } SCSI_ADDRESS, *PSCSI_ADDRESS;
+
+// Operating-system version and system information
+typedef int32_t INT;
+typedef UINT* PUINT;
+typedef intptr_t INT_PTR;
+typedef struct HINSTANCE__* HMODULE;
+typedef INT_PTR (*FARPROC)();
+
+typedef struct _OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *LPOSVERSIONINFOA;
+
+typedef struct _OSVERSIONINFOEXA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+} OSVERSIONINFOEXA, *LPOSVERSIONINFOEXA;
+
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+#define VER_NT_WORKSTATION 1
+#define VER_MINORVERSION 0x0000001u
+#define VER_MAJORVERSION 0x0000002u
+#define VER_BUILDNUMBER 0x0000004u
+#define VER_PLATFORMID 0x0000008u
+#define VER_SERVICEPACKMINOR 0x0000010u
+#define VER_SERVICEPACKMAJOR 0x0000020u
+#define VER_SUITENAME 0x0000040u
+#define VER_PRODUCT_TYPE 0x0000080u
+#define VER_EQUAL 1
+#define VER_GREATER 2
+#define VER_GREATER_EQUAL 3
+#define VER_LESS 4
+#define VER_LESS_EQUAL 5
+#define VER_AND 6
+#define VER_OR 7
+
+typedef struct _SYSTEM_INFO {
+  union {
+    DWORD dwOemId;
+    struct {
+      WORD wProcessorArchitecture;
+      WORD wReserved;
+    };
+  };
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+
+#define SM_TABLETPC 86
+#define SM_MEDIACENTER 87
+#define SM_SERVERR2 89
+
+// Registry
+typedef struct HKEY__* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+typedef LONG LSTATUS;
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002)
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_READ 0x20019u
+#define REG_SZ 1u
+#define REG_DWORD 4u
+
+// Tokens and restart
+typedef struct _LUID {
+  DWORD LowPart;
+  LONG HighPart;
+} LUID, *PLUID;
+
+typedef struct _LUID_AND_ATTRIBUTES {
+  LUID Luid;
+  DWORD Attributes;
+} LUID_AND_ATTRIBUTES;
+
+typedef struct _TOKEN_PRIVILEGES {
+  DWORD PrivilegeCount;
+  LUID_AND_ATTRIBUTES Privileges[1];
+} TOKEN_PRIVILEGES, *PTOKEN_PRIVILEGES;
+
+typedef HANDLE* PHANDLE;
+#define TOKEN_ADJUST_PRIVILEGES 0x0020u
+#define TOKEN_QUERY 0x0008u
+#define SE_PRIVILEGE_ENABLED 0x00000002u
+#define SE_SHUTDOWN_NAME "SeShutdownPrivilege"
+#define EWX_REBOOT 0x00000002u
+#define EWX_FORCE 0x00000004u
+#define ERROR_NOT_ALL_ASSIGNED 1300L
+#define ERROR_CALL_NOT_IMPLEMENTED 120L
+#define ERROR_OLD_WIN_VERSION 1150L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define MAX_PATH 260
 
 #endif  // _WIN32
 

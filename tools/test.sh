@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds all three targets and runs every test: the native suite, the
 # same suite built with mingw under Wine, and the Windows GUI tests under Wine and Xvfb.
-# The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it).
+# The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it). Each
+# decoder of outside bytes is fuzzed briefly (tools/fuzz.sh runs them longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -16,4 +17,6 @@ echo "== native tests"
 ctest --preset native -j"$jobs" || status=1
 echo "== Windows tests under Wine"
 ctest --preset win64 || status=1
+echo "== fuzzers (short run)"
+tools/fuzz.sh "${KESTREL_FUZZ_SECONDS:-15}" || status=1
 exit $status

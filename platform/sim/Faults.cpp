@@ -25,7 +25,7 @@ FaultKind ParseFaultKind(const std::string& text) {
       {"no_data", FaultKind::NoData},  {"bad_checksum", FaultKind::BadChecksum},
       {"stall", FaultKind::Stall},     {"short", FaultKind::Short},
       {"garbage", FaultKind::Garbage}, {"zeros", FaultKind::Zeros},
-      {"unplug", FaultKind::Unplug},
+      {"unplug", FaultKind::Unplug},   {"throw", FaultKind::Throw},
   };
   for (const auto& k : kinds)
     if (text == k.name) return k.kind;

@@ -20,6 +20,7 @@ enum class FaultKind {
   Garbage,       // data-in is filled with noise
   Zeros,         // data-in is all zeros
   Unplug,        // the device disappears at this point
+  Throw,         // the call raises an exception, as a crashing driver shim would
 };
 
 struct FaultRule {

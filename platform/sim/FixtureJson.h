@@ -1,11 +1,13 @@
-// Reading fixture JSON: numbers may be JSON numbers or "0x..." texts; absent keys give a
-// fallback value.
+// Reading fixture values: numbers may be JSON numbers or "0x..." texts, and a missing
+// member takes its fallback.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace sim {
 
@@ -19,10 +21,12 @@ template <typename T>
 T Get(const nlohmann::json& object, const char* key, T fallback) {
   auto it = object.find(key);
   if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) return it->get<std::string>();
-  else if constexpr (std::is_same_v<T, bool>) return it->get<bool>();
-  else if constexpr (std::is_floating_point_v<T>) return it->get<T>();
+  if constexpr (std::is_same_v<T, std::string>) return it->template get<std::string>();
+  else if constexpr (std::is_same_v<T, bool>) return it->template get<bool>();
+  else if constexpr (std::is_floating_point_v<T>) return it->template get<T>();
   else return static_cast<T>(Number(*it));
 }
+
+std::vector<uint8_t> ParseHex(const std::string& text);
 
 }  // namespace sim

@@ -61,6 +61,12 @@ Device* Machine::Resolve(HANDLE handle) {
 
 bool Machine::Close(HANDLE handle) { return handles_.erase(reinterpret_cast<uintptr_t>(handle)) == 1; }
 
+bool Machine::IsOpen(const Device* device) const {
+  for (const auto& handle : handles_)
+    if (handle.second == device) return true;
+  return false;
+}
+
 bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& outcome,
                      IoctlCall& call, bool& shortReturn) {
   shortReturn = false;

@@ -16,6 +16,7 @@
 #include "platform/sim/DeviceTree.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/StorageIdentity.h"
+#include "platform/sim/SystemState.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
@@ -83,6 +84,7 @@ class Machine {
   std::string computerName = "KESTREL-PC";
   std::string windowsDirectory = "C:\\Windows";
   std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
+  SystemState system;
 
   // Paths are looked up through an index, rebuilt when devices are added; code that adds
   // a path to a device already in the list calls PathsChanged().
@@ -95,6 +97,7 @@ class Machine {
   Device* Resolve(HANDLE handle);
   bool Close(HANDLE handle);
   size_t OpenHandleCount() const { return handles_.size(); }
+  bool IsOpen(const Device* device) const;
 
   void Log(const std::string& device, const std::string& event) {
     journal.push_back({device, event});

@@ -7,13 +7,11 @@
 #include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/MachineParts.h"
-#include "platform/sim/VolumeDevice.h"
+#include "platform/sim/SystemLoader.h"
 
 namespace sim {
 
 using nlohmann::json;
-
-namespace {
 
 std::vector<uint8_t> ParseHex(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -33,6 +31,8 @@ std::vector<uint8_t> ParseHex(const std::string& text) {
   }
   return bytes;
 }
+
+namespace {
 
 IdentifySpec ParseIdentify(const json& j) {
   IdentifySpec spec;
@@ -124,6 +124,7 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
     AddVolumeDevices(*machine);
     ParseDeviceTree(root, *machine);
     ParseUsbStack(root, *machine);
+    ParseSystem(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }

@@ -1,14 +1,25 @@
 // CreateFileA, CloseHandle and DeviceIoControl on the simulated machine.
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/os.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/SimFiles.h"
 
 namespace os {
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
+  // "X:\..." names a file of the simulated folders; device paths begin with "\\".
+  if (fileName && std::strlen(fileName) > 2 && fileName[1] == ':') {
+    sim::Device* file =
+        sim::OpenFileModel(machine, sim::FileSystemPath(machine, fileName), disposition);
+    if (!file) return INVALID_HANDLE_VALUE;
+    SetLastError(ERROR_SUCCESS);
+    return machine.Open(file);
+  }
   sim::Device* device = fileName ? machine.FindByPath(fileName) : nullptr;
   if (!device || device->unplugged) {
     machine.Log(fileName ? fileName : "", "open failed: no such device");
@@ -18,6 +29,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, 
   if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Open, -1, 0)) {
     machine.Log(device->id, "open fault: error " + std::to_string(fault->error));
     SetLastError(fault->error);
+    if (fault->kind == sim::FaultKind::Throw) throw std::runtime_error("simulated open fault");
     return INVALID_HANDLE_VALUE;
   }
   SetLastError(ERROR_SUCCESS);
@@ -49,6 +61,10 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID 
   }
   if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code)) {
     machine.Log(device->id, "control fault: error " + std::to_string(fault->error));
+    if (fault->kind == sim::FaultKind::Throw) {
+      SetLastError(fault->error);
+      throw std::runtime_error("simulated control fault");
+    }
     if (fault->kind == sim::FaultKind::Unplug) {
       device->unplugged = true;
       SetLastError(ERROR_DEVICE_NOT_CONNECTED);

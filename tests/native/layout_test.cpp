@@ -29,6 +29,22 @@ static_assert(offsetof(SCSI_ADDRESS, Lun) == 7);
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(offsetof(OSVERSIONINFOA, szCSDVersion) == 20);
+static_assert(sizeof(OSVERSIONINFOEXA) == 156);
+static_assert(offsetof(OSVERSIONINFOEXA, wServicePackMajor) == 148);
+static_assert(offsetof(OSVERSIONINFOEXA, wSuiteMask) == 152);
+static_assert(offsetof(OSVERSIONINFOEXA, wProductType) == 154);
+
+static_assert(sizeof(SYSTEM_INFO) == (k64 ? 48 : 36));
+static_assert(offsetof(SYSTEM_INFO, dwPageSize) == 4);
+static_assert(offsetof(SYSTEM_INFO, dwActiveProcessorMask) == (k64 ? 24 : 16));
+static_assert(offsetof(SYSTEM_INFO, wProcessorLevel) == (k64 ? 44 : 32));
+
+static_assert(sizeof(LUID) == 8);
+static_assert(sizeof(TOKEN_PRIVILEGES) == 16);
+static_assert(offsetof(TOKEN_PRIVILEGES, Privileges) == 4);
+
 static_assert(IOCTL_ATA_PASS_THROUGH == 0x4D02C);
 static_assert(IOCTL_ATA_PASS_THROUGH_DIRECT == 0x4D030);
 

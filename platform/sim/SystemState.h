@@ -1,0 +1,93 @@
+// The simulated Windows beneath the program: its version answers, registry, system
+// folders and files, service control manager, loadable libraries and the PCI
+// configuration space behind the simulated port library.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace sim {
+
+class Machine;
+
+// What the version calls of this Windows report. GetVersionEx may report a compatibility
+// version (`reported*`) while VerifyVersionInfo answers from the true one.
+struct OsRecord {
+  uint32_t platform = VER_PLATFORM_WIN32_NT;
+  uint32_t major = 10;
+  uint32_t minor = 0;
+  uint32_t build = 19045;
+  std::string servicePack;  // GetVersionEx's text, e.g. "Service Pack 2"
+  uint16_t servicePackMajor = 0;
+  uint16_t servicePackMinor = 0;
+  uint16_t suiteMask = 0x0100;
+  uint8_t productType = VER_NT_WORKSTATION;
+  uint32_t productInfo = 0x30;  // GetProductInfo's answer
+  uint16_t nativeArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+  bool wow64 = false;           // the program runs as a 32-bit process on 64-bit Windows
+  bool administrator = true;    // the service control manager opens with all access
+  bool shutdownPrivilege = true;
+  uint32_t reportedMajor = 10, reportedMinor = 0, reportedBuild = 19045;
+  std::map<int, int> systemMetrics;
+  std::set<std::string> missingExports;  // entry points GetProcAddress does not find
+  std::map<std::string, std::string> fileVersions;  // path (lower case) -> "FileVersion"
+
+  bool Is64Bit() const { return nativeArchitecture != PROCESSOR_ARCHITECTURE_INTEL; }
+};
+
+struct RegistryValue {
+  DWORD type = REG_SZ;
+  std::vector<uint8_t> data;
+};
+
+struct ServiceRecord {
+  std::string name;
+  std::string displayName;
+  std::string binaryPath;
+  DWORD type = 0;
+  DWORD startType = 0;
+  DWORD errorControl = 0;
+  bool running = false;
+  bool markedForDelete = false;
+};
+
+// One PCI function: its 256-byte configuration space.
+struct PciFunction {
+  uint8_t bus = 0, device = 0, function = 0;
+  std::vector<uint8_t> config = std::vector<uint8_t>(256, 0);
+};
+
+struct SystemState {
+  OsRecord version;
+  std::map<std::string, std::map<std::string, RegistryValue>> registry;  // lower-case keys
+  std::set<std::string> folders;  // lower-case folders in which files may be created
+  std::map<std::string, ServiceRecord> services;  // by lower-case name
+  std::vector<PciFunction> pci;
+  uint32_t pciAddress = 0;  // latched at port 0xCF8
+
+  std::string WindowsFolder() const { return "C:\\Windows"; }
+  std::string SystemFolder() const {
+    return version.platform == VER_PLATFORM_WIN32_NT ? "C:\\Windows\\system32"
+                                                     : "C:\\Windows\\SYSTEM";
+  }
+  // Open handles of this state: registry keys, service handles, loaded modules.
+  std::map<uintptr_t, std::string> handles;
+  uintptr_t nextHandle = 0x70000;
+  uintptr_t NewHandle(const std::string& what) {
+    handles[nextHandle] = what;
+    return (nextHandle += 8) - 8;
+  }
+};
+
+// Lower-case copy, for the case-insensitive names of Windows.
+std::string Lower(std::string text);
+
+// Default folders and registry for the version record (after the fixture set it).
+void InitSystemState(SystemState& state);
+
+}  // namespace sim

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with sanitizers and runs each for a while (default 20 s).
+# Corpora are kept in build/fuzz/corpus/<target> between runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+status=0
+for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  corpus=build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  if "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >build/fuzz/$name.log 2>&1; then
+    echo "fuzz $name: no crash in ${seconds}s ($(ls "$corpus" | wc -l) inputs in corpus)"
+  else
+    echo "fuzz $name: FAILED, see build/fuzz/$name.log"; tail -20 build/fuzz/$name.log; status=1
+  fi
+done
+exit $status
