@@ -12,5 +12,12 @@ using CliArgs = std::vector<std::string>;
 int RunIdentify(const CliArgs& args);
 int RunOs(const CliArgs& args);
 
-// Route arguments for a drive addressed by path on this machine.
+// Route arguments for a drive addressed by path on this machine: the transport follows
+// the drive's bus; the options pick the older system's IDE route (OS version below 6) or
+// the buffered variants.
+struct CliRouteOptions {
+  int osVersion = 6;
+  bool buffered = false;
+};
+void SetCliRouteOptions(const CliRouteOptions& options);
 _COMMAND_ROUTE CliRouteFor(const std::string& path);

@@ -1,10 +1,37 @@
 #include "cli/CliCommands.h"
 
-// Until the scan supplies a drive's bus, a path is taken as a drive on an ATA or SATA port
-// of a system that has the direct ATA pass-through (Vista and later).
-_COMMAND_ROUTE CliRouteFor(const std::string&) {
+#ifdef KESTREL_SIMULATED
+#include "platform/sim/Machine.h"
+#endif
+
+namespace {
+
+CliRouteOptions options;
+
+// The bus text of the drive at `path`: the fixture's on the simulated machine. Until the
+// scan supplies a drive's record, a real drive is taken as one on an ATA or SATA port.
+std::string BusOf(const std::string& path) {
+#ifdef KESTREL_SIMULATED
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  if (auto* disk = dynamic_cast<sim::DiskDeviceModel*>(sim::Current().FindByPath(path)))
+    return disk->bus;
+#endif
+  return "SATA";
+}
+
+}  // namespace
+
+void SetCliRouteOptions(const CliRouteOptions& chosen) { options = chosen; }
+
+// Filled as every caller fills it from a drive record: one flag from the bus text.
+_COMMAND_ROUTE CliRouteFor(const std::string& path) {
+  const std::string bus = BusOf(path);
   _COMMAND_ROUTE route;
-  route.OsVersion = 6;
+  route.ScsiBus = bus == "SCSI";
+  route.UsbOrSas = bus == "USB" || bus == "SAS";
+  route.Raid = bus == "RAID";
+  route.OsVersion = options.osVersion;
+  route.Buffered = options.buffered;
   route.TimeoutSeconds = 60;
   return route;
 }

@@ -1,6 +1,7 @@
 // kestrel-cli: runs the disk library on the machine it is linked against and prints what
 // the drive answered with the command log, for support and for checking a build.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -25,11 +26,15 @@ const Command kCommands[] = {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: kestrel-cli [--machine NAME|FILE] COMMAND [ARGS]\n");
+  std::fprintf(stderr,
+               "usage: kestrel-cli [--machine NAME|FILE] [--os-version N] [--buffered] "
+               "COMMAND [ARGS]\n");
   for (const auto& command : kCommands) std::fprintf(stderr, "  %s\n", command.usage);
 #ifdef KESTREL_SIMULATED
   std::fprintf(stderr, "--machine picks the simulated machine (default: demo)\n");
 #endif
+  std::fprintf(stderr, "the route follows the drive's bus; --os-version below 6 takes the IDE\n"
+                       "route, --buffered the buffered pass-through variants\n");
   return 2;
 }
 
@@ -38,10 +43,22 @@ int Usage() {
 int main(int argc, char** argv) {
   CliArgs args(argv + 1, argv + argc);
   std::string machine = "demo";
-  if (args.size() >= 2 && args[0] == "--machine") {
-    machine = args[1];
+  CliRouteOptions routeOptions;
+  for (;;) {
+    if (args.size() >= 2 && args[0] == "--machine") {
+      machine = args[1];
+    } else if (args.size() >= 2 && args[0] == "--os-version") {
+      routeOptions.osVersion = std::atoi(args[1].c_str());
+    } else if (!args.empty() && args[0] == "--buffered") {
+      routeOptions.buffered = true;
+      args.erase(args.begin());
+      continue;
+    } else {
+      break;
+    }
     args.erase(args.begin(), args.begin() + 2);
   }
+  SetCliRouteOptions(routeOptions);
 #ifdef KESTREL_SIMULATED
   try {
     sim::LoadMachine(machine);

@@ -43,6 +43,55 @@ for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
   did=1
 done
 
+# sg3_utils' libsgutils for each Windows target, built from Debian's sg3-utils source
+# package (its sources are fetched here, never kept in the repository). apt source needs
+# deb-src entries: when the machine has none, they are added beside the deb entries.
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+need_sgutils=0
+for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+  [ -f "/opt/kestrel/$triple/lib/libsgutils2.a" ] || need_sgutils=1
+done
+if [ $need_sgutils -eq 1 ]; then
+  if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "set-up: adding deb-src entries for apt source"
+    src=/etc/apt/sources.list.d/kestrel-deb-src.sources
+    for f in /etc/apt/sources.list.d/*.sources; do
+      if [ -f "$f" ] && [ "$f" != "$src" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$f"
+        echo
+      fi
+    done | $sudo_cmd tee "$src" >/dev/null
+    if grep -qs '^deb ' /etc/apt/sources.list; then
+      sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
+        $sudo_cmd tee /etc/apt/sources.list.d/kestrel-deb-src.list >/dev/null
+    fi
+    $sudo_cmd apt-get update -qq
+  fi
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq sg3-utils >/dev/null 2>&1)
+  srcdir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'sg3-utils-*' | head -n1)
+  if [ -z "$srcdir" ]; then
+    echo "set-up: apt source sg3-utils failed" >&2
+    exit 1
+  fi
+  for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+    prefix=/opt/kestrel/$triple
+    [ -f "$prefix/lib/libsgutils2.a" ] && continue
+    echo "set-up: building libsgutils for $triple"
+    build="$work/build-$triple"
+    mkdir -p "$build"
+    (cd "$build" &&
+      "$srcdir/configure" --host="$triple" --prefix="$prefix" --enable-static \
+        --disable-shared CC="$triple-gcc-posix" >/dev/null &&
+      make -C lib -j"$(nproc)" >/dev/null &&
+      make -C lib install >/dev/null &&
+      make -C include install >/dev/null)
+  done
+  rm -rf "$work"
+  did=1
+fi
+
 # A Wine prefix of our own, made once (the first start of Wine takes a while).
 if [ ! -f "${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine}/system.reg" ]; then
   echo "set-up: creating the Wine prefix"

@@ -47,6 +47,14 @@ LengthCheck CheckLengths(const AtaCommandClass& cls, uint32_t in, uint32_t out,
   return {true, ""};
 }
 
+// Sense bytes decoded after a SCSI error: commands whose failures say more get 64.
+uint32_t SenseLengthFor(uint8_t command) {
+  switch (command) {
+    case 0x2F: case 0xE5: case 0xEC: case 0xEF: return 64;
+    default: return 32;
+  }
+}
+
 }  // namespace
 
 ResultCode DiskDevice::ATA(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
@@ -83,23 +91,16 @@ ResultCode DiskDevice::ATA(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route
     return Result::CommandSyntaxError;
   }
   shape.timeoutSeconds = route.TimeoutSeconds < 1 ? 60 : route.TimeoutSeconds;
+  shape.senseLength = SenseLengthFor(command);
 
-  if (route.UsbOrSas)
-    return AlternativeRouteMissing(log, route.Buffered ? "IOCTL_SCSI_PASS_THROUGH"
-                                                       : "IOCTL_SCSI_PASS_THROUGH_DIRECT");
-  if (route.Raid) return AlternativeRouteMissing(log, "IOCTL_SCSI_MINIPORT (LSILOGIC)");
-  if (route.OsVersion < 6) return AlternativeRouteMissing(log, "IOCTL_IDE_PASS_THROUGH");
+  if (route.UsbOrSas) return AtaScsiRoute(handle, log, route, shape);
+  if (route.Raid) return AtaLsiMiniportRoute(handle, log, route, shape);
+  if (route.OsVersion < 6) return AtaIdeRoute(handle, log, route, shape);
   if (route.PortIo) return Result::ExecutionFail;  // reserved: sends nothing, logs nothing
   if (!route.Buffered) {
-    if (route.ScsiBus) return AlternativeRouteMissing(log, "IOCTL_SCSI_MINIPORT (CMD_IDE)");
+    if (route.ScsiBus) return AtaCmdIdeMiniportRoute(handle, log, route, shape);
     return AtaDirectRoute(handle, log, route, shape);
   }
-  if (!route.ScsiBus) return AlternativeRouteMissing(log, "IOCTL_ATA_PASS_THROUGH");
-  return Result::ExecutionFail;
-}
-
-// Routes that this build does not carry fail visibly instead of pretending to send.
-ResultCode DiskDevice::AlternativeRouteMissing(CommandLog& log, const char* routeName) {
-  AddLog(log, std::string(routeName) + " : route not available in this build", LogColour::Red);
-  return Result::ExecutionFail;
+  if (!route.ScsiBus) return AtaBufferedRoute(handle, log, route, shape);
+  return Result::ExecutionFail;  // buffered on a "SCSI" bus: no route, nothing is sent
 }

@@ -34,4 +34,5 @@ struct AtaCommandShape {
   uint8_t protocol = AtaProtocol::NonData;
   uint32_t length = 0;                          // data bytes
   uint32_t timeoutSeconds = 60;
+  uint32_t senseLength = 32;                    // sense bytes decoded after a SCSI error
 };

@@ -13,6 +13,9 @@
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/SmartAttribute.h"
+#include "disklib/device/VendorUnique.h"
+#include "disklib/device/ScsiRequests.h"
 #include "platform/wintypes.h"
 
 class DiskDevice {
@@ -69,6 +72,52 @@ class DiskDevice {
   const std::string& GetAdditionalProductId() const { return additionalProductId_; }
   const uint8_t* IdentifyData() { return ReadBuffer(); }
 
+  // --- S.M.A.R.T. (Smart.cpp, SmartAttributeDecode.cpp, SmartNames.cpp)
+  ResultCode SmartEnableOperations(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SmartReadData(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SmartReadAttributeThresholds(HANDLE handle, CommandLog& log,
+                                          _COMMAND_ROUTE& route);
+  // Reads and decodes the attribute table and dumps it into the log. The list is filled
+  // even when the threshold read fails; the result is then that command's.
+  ResultCode GetSmartAttributeData(const std::string& path, CommandLog& log,
+                                   int32_t hardwareCode, int32_t capacityClass,
+                                   int32_t selector,
+                                   std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
+                                   _COMMAND_ROUTE& route);
+
+  // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
+  // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.
+  ResultCode VU(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route, uint32_t length,
+                int direction, const VendorCommand& command);
+  ResultCode VU(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                uint32_t length, int direction, const VendorCommand& command);
+  ResultCode ReadVendorFirmware(const std::string& path, CommandLog& log,
+                                _COMMAND_ROUTE& route, std::string& firmwareName);
+  ResultCode ReadSataSpeed(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                           uint32_t& speedCode);
+  ResultCode GetAvailableReservedSpace(const std::string& path, CommandLog& log,
+                                       _COMMAND_ROUTE& route, uint32_t& percentage);
+  // 1 with the record filled, or 178.
+  ResultCode GetHardwareModel(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                              _HARDWARE_MODEL& model);
+  // 2 (first family), 3 (second family) or 178.
+  ResultCode GetHardwareModelCore(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode ReadEEPROM(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                        uint8_t page, uint16_t count);
+  // World wide name, serial and PCBA number of an EEPROM page; 0 for a blank page.
+  static ResultCode DecodeEEPROM(int32_t hardwareCode, const uint8_t* page, CommandLog& log,
+                                 std::string& worldWideName, std::string& serialNumber,
+                                 std::string& pcbaNumber);
+  const std::string& GetVendorFirmware() const { return vendorFirmware_; }
+  const _HARDWARE_MODEL& HardwareModel() const { return hardwareModel_; }
+  const std::string& HardwareVersionText() const { return hardwareVersionText_; }
+  const HardwarePair* HardwarePairs() const { return hardwarePairs_; }
+  const uint8_t* HardwarePage() const { return hardwarePage_; }
+
+  // The user's decimal separator; numbers in texts (versions, sizes) are read and written
+  // with it. The window sets it from the user's locale.
+  char decimalSeparator = '.';
+
   // Last error text and report line of the last caught exception.
   std::string lastErrorText;
   _MESSAGE_REPLY exceptionReport;
@@ -78,12 +127,37 @@ class DiskDevice {
   uint8_t currentTaskFile[8] = {};
   uint8_t previousTaskFile[8] = {};
   ATA_PASS_THROUGH_DIRECT directRequest{};
+  ScsiPassThroughDirectWithSense scsiDirectRequest{};  // the direct SCSI route's request
 
  private:
   // The transports of ATA (AtaDirectRoute.cpp and the alternative-route files).
   ResultCode AtaDirectRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                             const AtaCommandShape& shape);
-  ResultCode AlternativeRouteMissing(CommandLog& log, const char* routeName);
+  // The alternative transports, one file each (AtaScsiRoute.cpp, AtaLsiMiniportRoute.cpp,
+  // AtaCmdIdeMiniportRoute.cpp, AtaIdeRoute.cpp, AtaBufferedRoute.cpp).
+  ResultCode AtaScsiRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                          const AtaCommandShape& shape);
+  ResultCode AtaLsiMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 const AtaCommandShape& shape);
+  ResultCode AtaCmdIdeMiniportRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                    const AtaCommandShape& shape);
+  ResultCode AtaIdeRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                         const AtaCommandShape& shape);
+  ResultCode AtaBufferedRoute(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                              const AtaCommandShape& shape);
+  // Pieces of the routes that build their request in the request buffer (RouteData.cpp):
+  // the data-out copy or the data-in sentinel in the request's data area (false when the
+  // write buffer could not be allocated); and, for the SAT routes, which return no task
+  // file, the output dump and the copy of the task files that were sent.
+  bool StageRequestData(const AtaCommandShape& shape, uint8_t* dataArea);
+  void EchoSentTaskFiles(CommandLog& log, _COMMAND_ROUTE& route, const AtaCommandShape& shape);
+
+  // Runs the 0x0D request `what` and checks the answer's header magic; `value` gets the
+  // 32-bit value at offset 16 whenever the read succeeded.
+  ResultCode ReadVendorValue(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                             uint8_t what, uint32_t& value);
+  ResultCode ReadEepromTries(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                             uint8_t page, uint16_t count);
 
   // Logs the report of an exception caught by an operation and returns 119.
   ResultCode ReportException(CommandLog& log, const std::string& prefix);
@@ -104,6 +178,12 @@ class DiskDevice {
 
   std::string model_, firmwareRevision_, additionalProductId_, serialNumber_;
   std::string vendorPart_, productPart_, worldWideName_;
+
+  std::string vendorFirmware_;
+  _HARDWARE_MODEL hardwareModel_;
+  std::string hardwareVersionText_;
+  HardwarePair hardwarePairs_[6];
+  uint8_t hardwarePage_[300] = {};
 };
 
 #include "disklib/device/DiskDeviceOnDevice.h"

@@ -17,6 +17,7 @@ constexpr ResultCode IdeCommandFailed = 29;
 constexpr ResultCode IdeIoctlFailed = 30;
 constexpr ResultCode IdeAtaFailed = 31;
 constexpr ResultCode IdeDataMissing = 32;
+constexpr ResultCode IdeNoSupportDataOut = 33;
 constexpr ResultCode AtaIoctlFailed = 34;
 constexpr ResultCode AtaAtaFailed = 35;
 constexpr ResultCode AtaDataMissing = 36;

@@ -26,6 +26,9 @@ AtaOutcome AtaDrive::Execute(const AtaRequest& request) {
     case 0xEC:
       outcome = IdentifyDevice(request);
       break;
+    case 0xFF: outcome = VendorUnique(request); break;
+    case 0xE4: outcome = EepromRead(request); break;
+    case 0xB0: outcome = Smart(request); break;
     default:
       outcome = Abort(request);
       break;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/AtaDriveSmart.h"
+#include "platform/sim/AtaDriveVendor.h"
+
 namespace sim {
 
 // Status and error bits of the ATA task file.
@@ -56,6 +59,8 @@ class AtaDrive {
  public:
   std::array<uint8_t, 512> identify{};  // IDENTIFY DEVICE data as the drive answers it
   std::vector<AtaCommandRecord> received;
+  VendorState vendor;
+  SmartState smart;
 
   AtaOutcome Execute(const AtaRequest& request);
 
@@ -63,6 +68,9 @@ class AtaDrive {
   AtaOutcome Abort(const AtaRequest& request) const;
   AtaOutcome Complete(const AtaRequest& request, uint32_t transferred) const;
   AtaOutcome IdentifyDevice(const AtaRequest& request) const;
+  AtaOutcome VendorUnique(const AtaRequest& request);  // AtaDriveVendor.cpp
+  AtaOutcome EepromRead(const AtaRequest& request);    // AtaDriveVendor.cpp
+  AtaOutcome Smart(const AtaRequest& request);         // AtaDriveSmart.cpp
 };
 
 // Identify words as a fixture describes them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sim/AtaPassThroughRequest.h"
 #include "platform/sim/Machine.h"
 
 namespace sim {
@@ -21,6 +22,16 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
       return ScsiGetAddress(call);
     case IOCTL_STORAGE_GET_DEVICE_NUMBER:
       return StorageGetDeviceNumber(call);
+    case IOCTL_ATA_PASS_THROUGH:
+      return AtaPassThrough(machine, call);
+    case IOCTL_SCSI_PASS_THROUGH:
+      return ScsiPassThrough(machine, call);
+    case IOCTL_SCSI_PASS_THROUGH_DIRECT:
+      return ScsiPassThroughDirect(machine, call);
+    case IOCTL_SCSI_MINIPORT:
+      return ScsiMiniport(machine, call);
+    case IOCTL_IDE_PASS_THROUGH:
+      return IdePassThrough(machine, call);
     default:
       machine.Log(id, "control code not supported: 0x" + [&] {
         char text[16];
@@ -48,16 +59,7 @@ bool DiskDeviceModel::AtaPassThroughDirect(Machine& machine, IoctlCall& call) {
     return false;
   }
 
-  AtaRequest ata;
-  std::copy(std::begin(request.CurrentTaskFile), std::end(request.CurrentTaskFile),
-            ata.current.begin());
-  std::copy(std::begin(request.PreviousTaskFile), std::end(request.PreviousTaskFile),
-            ata.previous.begin());
-  ata.is48 = (request.AtaFlags & ATA_FLAGS_48BIT_COMMAND) != 0;
-  if (request.AtaFlags & ATA_FLAGS_DATA_IN)
-    ata.direction = DataDirection::In;
-  else if (request.AtaFlags & ATA_FLAGS_DATA_OUT)
-    ata.direction = DataDirection::Out;
+  AtaRequest ata = AtaRequestFrom(request);
   if (ata.direction != DataDirection::None) {
     if (!request.DataBuffer || request.DataTransferLength == 0) {
       call.error = ERROR_INVALID_PARAMETER;

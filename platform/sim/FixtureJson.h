@@ -1,5 +1,4 @@
-// Reading fixture values: numbers may be JSON numbers or "0x..." texts, and a missing
-// member takes its fallback.
+// Small readers shared by the fixture parsers of the simulated machine.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 namespace sim {
 
+// Fixtures may write numbers as JSON numbers or as "0x..." texts.
 inline uint64_t Number(const nlohmann::json& value) {
   if (value.is_number_unsigned() || value.is_number_integer()) return value.get<uint64_t>();
   if (value.is_string()) return std::stoull(value.get<std::string>(), nullptr, 0);
@@ -27,6 +27,24 @@ T Get(const nlohmann::json& object, const char* key, T fallback) {
   else return static_cast<T>(Number(*it));
 }
 
-std::vector<uint8_t> ParseHex(const std::string& text);
+// Hex digits to bytes; blanks and line breaks are layout.
+inline std::vector<uint8_t> ParseHex(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  int high = -1;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else continue;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
+      high = -1;
+    }
+  }
+  return bytes;
+}
 
 }  // namespace sim

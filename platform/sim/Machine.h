@@ -56,12 +56,22 @@ class DiskDeviceModel : public Device {
   bool Answers(const std::string& route) const;
 
   AtaDrive drive;
-  std::vector<std::string> routes;  // e.g. "ata" for the ATA pass-through control codes
+  // Routes the adapter answers: "ata" (ATA pass-through direct), "ata_buffered", "scsi_sat"
+  // (SCSI pass-through knows ATA PASS-THROUGH), "lsi_miniport", "cmd_ide_miniport", "ide".
+  std::vector<std::string> routes;
   std::string bus = "SATA";
   StorageIdentity storage;  // what the storage stack reports about the disk
+  bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
+  // The alternative transports (AtaPassThroughBuffered.cpp, ScsiSatBridge.cpp,
+  // Miniport.cpp, IdePassThrough.cpp).
+  bool AtaPassThrough(Machine& machine, IoctlCall& call);
+  bool ScsiPassThrough(Machine& machine, IoctlCall& call);
+  bool ScsiPassThroughDirect(Machine& machine, IoctlCall& call);
+  bool ScsiMiniport(Machine& machine, IoctlCall& call);
+  bool IdePassThrough(Machine& machine, IoctlCall& call);
   // Storage properties, SCSI address and device number (DiskStorageControls.cpp).
   bool StorageQueryProperty(IoctlCall& call);
   bool ScsiGetAddress(IoctlCall& call);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/sim/DriveFeaturesLoader.h"
 #include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/MachineParts.h"
@@ -12,25 +13,6 @@
 namespace sim {
 
 using nlohmann::json;
-
-std::vector<uint8_t> ParseHex(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  int high = -1;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else continue;  // blanks and line breaks are layout
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
 
 namespace {
 
@@ -91,7 +73,12 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   } else if (auto id = j.find("identify"); id != j.end()) {
     disk->drive.identify = BuildIdentify(ParseIdentify(*id));
   }
+  const std::string senseFormat = Get<std::string>(j, "senseFormat", "descriptor");
+  if (senseFormat != "descriptor" && senseFormat != "fixed")
+    throw std::runtime_error(disk->id + ": senseFormat is \"descriptor\" or \"fixed\"");
+  disk->descriptorSense = senseFormat == "descriptor";
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
+  ParseDriveFeatures(j, *disk);
   ParseStorageIdentity(j, *disk);
   return disk;
 }

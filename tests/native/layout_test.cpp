@@ -27,6 +27,36 @@ static_assert(sizeof(SCSI_ADDRESS) == 8);
 static_assert(offsetof(SCSI_ADDRESS, PortNumber) == 4);
 static_assert(offsetof(SCSI_ADDRESS, Lun) == 7);
 
+// SCSI_PASS_THROUGH and _DIRECT share one layout; only the data field differs.
+static_assert(sizeof(SCSI_PASS_THROUGH) == (k64 ? 56 : 44));
+static_assert(offsetof(SCSI_PASS_THROUGH, ScsiStatus) == 2);
+static_assert(offsetof(SCSI_PASS_THROUGH, CdbLength) == 6);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataIn) == 8);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataTransferLength) == 12);
+static_assert(offsetof(SCSI_PASS_THROUGH, TimeOutValue) == 16);
+static_assert(offsetof(SCSI_PASS_THROUGH, DataBufferOffset) == (k64 ? 24 : 20));
+static_assert(offsetof(SCSI_PASS_THROUGH, SenseInfoOffset) == (k64 ? 32 : 24));
+static_assert(offsetof(SCSI_PASS_THROUGH, Cdb) == (k64 ? 36 : 28));
+static_assert(sizeof(SCSI_PASS_THROUGH_DIRECT) == (k64 ? 56 : 44));
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, DataBuffer) == (k64 ? 24 : 20));
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, SenseInfoOffset) == (k64 ? 32 : 24));
+static_assert(offsetof(SCSI_PASS_THROUGH_DIRECT, Cdb) == (k64 ? 36 : 28));
+
+static_assert(sizeof(SRB_IO_CONTROL) == 28);
+static_assert(offsetof(SRB_IO_CONTROL, Signature) == 4);
+static_assert(offsetof(SRB_IO_CONTROL, Timeout) == 12);
+static_assert(offsetof(SRB_IO_CONTROL, ControlCode) == 16);
+static_assert(offsetof(SRB_IO_CONTROL, ReturnCode) == 20);
+static_assert(offsetof(SRB_IO_CONTROL, Length) == 24);
+
+static_assert(sizeof(IDEREGS) == 8);
+static_assert(offsetof(IDEREGS, bCommandReg) == 6);
+
+static_assert(IOCTL_SCSI_PASS_THROUGH == 0x4D004);
+static_assert(IOCTL_SCSI_MINIPORT == 0x4D008);
+static_assert(IOCTL_SCSI_PASS_THROUGH_DIRECT == 0x4D014);
+static_assert(IOCTL_IDE_PASS_THROUGH == 0x4D028);
+
 static_assert(sizeof(LARGE_INTEGER) == 8);
 
 static_assert(sizeof(OSVERSIONINFOA) == 148);

@@ -1,0 +1,39 @@
+// One S.M.A.R.T. attribute with its display texts, as GetSmartAttributeData builds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _SMART_ATTRIBUTE_DATA {
+  int32_t status = 1;          // 1 normal, 2 below the threshold
+  std::string id;              // two upper-case hex digits, e.g. "AD"
+  std::string description;     // name padded to 63 characters; empty when unnamed
+  std::string flags;           // status flags word in decimal
+  int64_t normalized = 0;      // filled together with the threshold
+  std::string normalizedText;  // current value left-aligned in 10 characters
+  int64_t worst = 0;
+  std::string worstText;
+  int64_t raw = 0;             // raw value, or the size in MB of the scaled counters
+  std::string rawText;         // left-aligned in 12 characters
+  int64_t threshold = 0;
+  std::string thresholdText;   // " " + threshold, empty when none was read
+  std::string reservedText;
+  std::string stateText;       // GC/WL state of attribute E9
+};
+
+// How the raw values are shown: the drive's hardware code, its capacity class in GB, the
+// name table selector and the user's decimal separator.
+struct SmartScaling {
+  int32_t hardwareCode = -1;
+  int32_t capacityClass = -1;
+  int32_t selector = 13;
+  char decimalSeparator = '.';
+};
+
+// The record of one 12-byte entry of the data page (no threshold yet).
+_SMART_ATTRIBUTE_DATA DecodeSmartEntry(const uint8_t* entry, const SmartScaling& scaling);
+// The fixed-width line of the attribute dump.
+std::string SmartDumpLine(const _SMART_ATTRIBUTE_DATA& attribute);
+// The attribute name of a table selector; nullptr when the ID is not in that table.
+const char* SmartAttributeName(uint8_t id, int32_t selector);
