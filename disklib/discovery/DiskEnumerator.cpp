@@ -24,8 +24,10 @@ DiskEnumerator::~DiskEnumerator() {
 }
 
 void DiskEnumerator::ReadOperatingSystem() {
-  // UNFINISHED: the OS object (DescribeOs) has not landed; until it does the texts stay
-  // empty and the version code 0.
+  int code = 0;
+  System.DescribeOs(OsDescription, OsName, code);
+  OsVersion = code;
+  OsArchitecture = OS::IsNative64() ? "x64" : OS::IsNativeIA64() ? "IA64" : "x86";
   Is64Bit = text::Contains(OsDescription, "IA64") || text::Contains(OsDescription, "x64");
 }
 

@@ -13,6 +13,7 @@
 #include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/DeviceNode.h"
 #include "disklib/discovery/HardDrive.h"
+#include "disklib/system/OS.h"
 #include "disklib/usb/UsbDevice.h"
 #include "platform/wintypes.h"
 
@@ -66,6 +67,7 @@ class DiskEnumerator {
   bool FirmwareFilter = true;
   bool ExcludeRemovable = true;
   std::unique_ptr<DiskDevice> Device;
+  OS System;
   std::string OsDescription;
   std::string OsName;
   std::string OsArchitecture;
@@ -85,6 +87,7 @@ class DiskEnumerator {
   // Steps 12 to 16 of ScanDisk: capacity, brand, identify, vendor firmware, customer code
   // and EEPROM. Returns how many of the two firmware decodings found no customer mark.
   int QueryDrive(_HARD_DRIVE& drive, std::string& busText);
+  void ReadEeprom(_HARD_DRIVE& drive, const std::string& busText);
   void KeepLog(const std::string& devicePath, const CommandLog& log);
   void ReadOperatingSystem();
   void IndexDiskInterfaces();

@@ -32,6 +32,23 @@ _COMMAND_ROUTE ScanRoute(_HARD_DRIVE& drive, const std::string& busText, int tim
 
 }  // namespace
 
+// World wide name, serial and board numbers from the EEPROM; failures leave them empty.
+void DiskEnumerator::ReadEeprom(_HARD_DRIVE& drive, const std::string& busText) {
+  constexpr uint8_t kEepromPage = 1;
+  constexpr int32_t kEepromLayout = 22;
+  CommandLog log;
+  _COMMAND_ROUTE route = ScanRoute(drive, busText, 60);
+  const bool read = Device->ReadEEPROM(drive.DevicePath, log, route, kEepromPage, 0) == Result::Pass;
+  std::string worldWideName, serial, pcba;
+  if (read && DiskDevice::DecodeEEPROM(kEepromLayout, Device->ReadBuffer(), log, worldWideName,
+                                       serial, pcba) == Result::Pass) {
+    drive.WorldWideName = worldWideName == "0000000000000000" ? "" : worldWideName;
+    drive.EepromSerialNumber = serial;
+    drive.PcbaNumber = pcba;
+  }
+  KeepLog(drive.DevicePath, log);
+}
+
 void DiskEnumerator::KeepLog(const std::string& devicePath, const CommandLog& log) {
   if (!KeepCommandLogs) return;
   CommandLog& kept = CommandLogs[devicePath];
@@ -95,8 +112,13 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
     if (unknownRevisions == 1 && drive.BrandInPath != 1) {
       drive.VendorFirmware = "NA";
     } else {
-      // UNFINISHED: the vendor firmware read of the command layer has not landed.
-      drive.VendorFirmware = "NA";
+      _COMMAND_ROUTE vendorRoute = ScanRoute(drive, busText, 10);
+      std::string firmware;
+      const ResultCode read = Device->ReadVendorFirmware(drive.DevicePath, log, vendorRoute,
+                                                         firmware);
+      KeepLog(drive.DevicePath, log);
+      firmware = text::Trim(firmware);
+      drive.VendorFirmware = read == Result::Pass && !firmware.empty() ? firmware : "NA";
     }
   } else {
     drive.VendorFirmware = "NA";
@@ -113,9 +135,6 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   drive.CustomerCode =
       DecodeFirmwareRevision(drive.VendorFirmware == "NA" ? "" : drive.VendorFirmware);
   if (drive.CustomerCode == kNoMark) ++unknownRevisions;
-  if (drive.CustomerCode != kNoMark) {
-    // UNFINISHED: the EEPROM read and parse of the command layer have not landed;
-    // WorldWideName, EepromSerialNumber and PcbaNumber stay empty.
-  }
+  if (drive.CustomerCode != kNoMark) ReadEeprom(drive, busText);
   return unknownRevisions;
 }
