@@ -11,6 +11,7 @@ using CliArgs = std::vector<std::string>;
 
 int RunIdentify(const CliArgs& args);
 int RunOs(const CliArgs& args);
+int RunScan(const CliArgs& args);
 
 // Route arguments for a drive addressed by path on this machine: the transport follows
 // the drive's bus; the options pick the older system's IDE route (OS version below 6) or

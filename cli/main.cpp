@@ -23,6 +23,7 @@ struct Command {
 const Command kCommands[] = {
     {"identify", RunIdentify, "identify PATH      identify table and command log"},
     {"os", RunOs, "os                 Windows description and OS version code"},
+    {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)"},
 };
 
 int Usage() {
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 #endif
-  if (args.empty()) return Usage();
+  if (args.empty() || args[0] == "--log") return RunScan(args);
   for (const auto& command : kCommands)
     if (args[0] == command.name) return command.run(CliArgs(args.begin() + 1, args.end()));
   return Usage();

@@ -35,7 +35,6 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Volumes, drive letters and free space
 DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer);
 UINT GetDriveTypeA(LPCSTR rootPathName);
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 
 // Operating-system version and system information
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);

@@ -198,7 +198,6 @@ std::string InterfacePath(const std::string& instanceId, const std::string& guid
 
 void ParseDeviceTree(const nlohmann::json& root, Machine& machine) {
   machine.computerName = Get<std::string>(root, "computerName", machine.computerName);
-  machine.windowsDirectory = Get<std::string>(root, "windowsDirectory", machine.windowsDirectory);
   DeviceTree& tree = machine.tree;
   tree.connectFails = Get<bool>(root, "connectFails", false);
   // The root node is the computer itself.

@@ -92,7 +92,6 @@ class Machine {
   std::vector<JournalEntry> journal;
   DeviceTree tree;
   std::string computerName = "KESTREL-PC";
-  std::string windowsDirectory = "C:\\Windows";
   std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
   SystemState system;
 

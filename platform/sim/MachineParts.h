@@ -14,7 +14,7 @@ void ParseStorageIdentity(const nlohmann::json& disk, DiskDeviceModel& model);
 uint32_t ParseDriveType(const std::string& type);
 // One "\\.\X:" device per volume that lives on a disk (StorageLoader.cpp).
 void AddVolumeDevices(Machine& machine);
-// Top-level "deviceTree", "computerName", "windowsDirectory" (DeviceTreeLoader.cpp).
+// Top-level "deviceTree", "computerName", "connectFails" (DeviceTreeLoader.cpp).
 void ParseDeviceTree(const nlohmann::json& root, Machine& machine);
 // Top-level "usb" (UsbLoader.cpp).
 void ParseUsbStack(const nlohmann::json& root, Machine& machine);

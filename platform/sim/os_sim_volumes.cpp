@@ -1,4 +1,4 @@
-// Drive letters, drive types and the Windows directory of the simulated machine.
+// Drive letters and drive types of the simulated machine.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -9,14 +9,6 @@
 namespace os {
 
 namespace {
-
-// Copies `text` and its terminating zero when it fits; returns the length without it, or
-// the size needed with it when it does not fit, as the Win32 calls do.
-UINT CopyOut(const std::string& text, LPSTR buffer, UINT size) {
-  if (!buffer || size < text.size() + 1) return static_cast<UINT>(text.size() + 1);
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return static_cast<UINT>(text.size());
-}
 
 bool SameRoot(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -50,9 +42,5 @@ UINT GetDriveTypeA(LPCSTR rootPathName) {
   return DRIVE_NO_ROOT_DIR;
 }
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
-  return CopyOut(sim::Current().windowsDirectory, buffer, size);
-}
 
 }  // namespace os

@@ -7,6 +7,5 @@ DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer) {
   return ::GetLogicalDriveStringsA(bufferLength, buffer);
 }
 UINT GetDriveTypeA(LPCSTR rootPathName) { return ::GetDriveTypeA(rootPathName); }
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); }
 
 }  // namespace os
