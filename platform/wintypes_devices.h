@@ -10,7 +10,10 @@
 #include <cfgmgr32.h>
 #include <rpc.h>
 #include <setupapi.h>
+// usbioctl.h names an enumerator UsbDevice, the name of our USB walker class.
+#define UsbDevice UsbWmiDeviceNode
 #include <usbioctl.h>
+#undef UsbDevice
 #include <winioctl.h>
 #else
 

@@ -44,7 +44,7 @@ const PropertySource kProperties[kDevicePropertyCount] = {
 
 std::string Hex8(ULONG value) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", value);
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
   return text;
 }
 

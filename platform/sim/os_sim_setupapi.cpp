@@ -18,7 +18,7 @@ uintptr_t nextSetHandle = 0x5E70;
 std::string GuidText(const GUID& guid) {
   char text[40];
   std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
                 guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
                 guid.Data4[7]);
   return text;
@@ -61,13 +61,13 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, PSP_DEVINFO_DATA data) {
   }
   const int node = it->second[index];
   data->DevInst = static_cast<DWORD>(node + 1);
-  UuidFromStringA(nullptr, &data->ClassGuid);  // nil GUID until the class is asked for
+  os::UuidFromStringA(nullptr, &data->ClassGuid);  // nil GUID until the class is asked for
   auto cls = machine.tree.nodes[node].properties.find(CM_DRP_CLASSGUID);
   if (cls != machine.tree.nodes[node].properties.end()) {
     std::string text(cls->second.data.begin(), cls->second.data.end());
     text = text.c_str();
     if (text.size() == 38)
-      UuidFromStringA(reinterpret_cast<RPC_CSTR>(&text[1]), &data->ClassGuid);
+      os::UuidFromStringA(reinterpret_cast<RPC_CSTR>(&text[1]), &data->ClassGuid);
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
