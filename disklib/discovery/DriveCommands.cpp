@@ -3,6 +3,7 @@
 
 #include "disklib/discovery/BrandTable.h"
 #include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/DriveTexts.h"
 #include "disklib/discovery/Texts.h"
 
@@ -10,23 +11,15 @@ namespace {
 
 constexpr int32_t kNoMark = 255;
 
-// The transport of every command of the scan, from the bus texts.
+// The transport of every command of the scan: the USB/SAS flag from the final bus name,
+// the SCSI flag from the adapter's bus text (so "iSCSI" counts), then RAID.
 _COMMAND_ROUTE ScanRoute(_HARD_DRIVE& drive, const std::string& busText, int timeout) {
-  _COMMAND_ROUTE route;
-  if (drive.BusName == "USB" || drive.BusName == "SAS")
-    route.UsbOrSas = true;
-  else if (text::Trim(busText) == "SCSI" || text::Trim(busText) == "iSCSI")
-    route.ScsiBus = true;
-  else if (drive.BusName == "RAID")
-    route.Raid = true;
-  route.OsVersion = drive.OsVersion;
+  _COMMAND_ROUTE route = RouteForDrive(drive);
+  const std::string bus = text::Trim(busText);
+  route.UsbOrSas = drive.BusName == "USB" || drive.BusName == "SAS";
+  route.ScsiBus = !route.UsbOrSas && (bus == "SCSI" || bus == "iSCSI");
+  route.Raid = !route.UsbOrSas && !route.ScsiBus && drive.BusName == "RAID";
   route.TimeoutSeconds = timeout;
-  route.ScsiAddress = &drive.ScsiAddress;
-  route.IsMaster = drive.IsMaster;
-  route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
-  route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
-  route.OutRegisters = drive.OutRegisters;
-  route.OutPreviousRegisters = drive.OutPreviousRegisters;
   return route;
 }
 
@@ -67,11 +60,8 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   CommandLog log;
   const std::string parentService = text::UpperTrim(drive.ParentService);
   if (parentService == "STORAHCI" || parentService == "MSAHCI") {
-    _COMMAND_ROUTE plain;
-    plain.OsVersion = drive.OsVersion;
-    plain.TimeoutSeconds = 60;
-    plain.OutRegisters = drive.OutRegisters;
-    plain.OutPreviousRegisters = drive.OutPreviousRegisters;
+    _COMMAND_ROUTE plain = RouteForDrive(drive);
+    plain.UsbOrSas = plain.ScsiBus = plain.Raid = false;
     _IDENTIFY probe;
     if (Device->Identify(drive.DevicePath, log, plain, probe) == Result::Pass)
       busText = drive.BusName = "ATA";
