@@ -80,18 +80,22 @@ bool DiskDeviceModel::ScsiGetAddress(IoctlCall& call) {
   return true;
 }
 
-bool DiskDeviceModel::StorageGetDeviceNumber(IoctlCall& call) {
+bool AnswerDeviceNumber(IoctlCall& call, uint32_t deviceNumber, uint32_t partitionNumber) {
   if (!call.out || call.outSize < sizeof(STORAGE_DEVICE_NUMBER)) {
     call.error = ERROR_INSUFFICIENT_BUFFER;
     return false;
   }
   STORAGE_DEVICE_NUMBER number{};
   number.DeviceType = FILE_DEVICE_DISK;
-  number.DeviceNumber = storage.deviceNumber;
-  number.PartitionNumber = 0;
+  number.DeviceNumber = deviceNumber;
+  number.PartitionNumber = partitionNumber;
   std::memcpy(call.out, &number, sizeof number);
   call.returned = sizeof number;
   return true;
+}
+
+bool DiskDeviceModel::StorageGetDeviceNumber(IoctlCall& call) {
+  return AnswerDeviceNumber(call, storage.deviceNumber, 0);
 }
 
 }  // namespace sim

@@ -136,6 +136,9 @@ void LoadMachine(const std::string& nameOrPath);
 // Fixture texts compiled into the program (machines/*.json), by name without ".json".
 const std::string* EmbeddedMachine(const std::string& name);
 
+// Answers IOCTL_STORAGE_GET_DEVICE_NUMBER for a disk or one of its volumes.
+bool AnswerDeviceNumber(IoctlCall& call, uint32_t deviceNumber, uint32_t partitionNumber);
+
 // Last system error of the calling thread as the simulated seam sets it.
 void SetError(uint32_t error);
 

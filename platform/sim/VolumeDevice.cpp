@@ -1,7 +1,5 @@
 #include "platform/sim/VolumeDevice.h"
 
-#include <cstring>
-
 namespace sim {
 
 bool VolumeDevice::Control(Machine& machine, IoctlCall& call) {
@@ -12,17 +10,7 @@ bool VolumeDevice::Control(Machine& machine, IoctlCall& call) {
         call.error = ERROR_DEVICE_NOT_CONNECTED;
         return false;
       }
-      if (!call.out || call.outSize < sizeof(STORAGE_DEVICE_NUMBER)) {
-        call.error = ERROR_INSUFFICIENT_BUFFER;
-        return false;
-      }
-      STORAGE_DEVICE_NUMBER number{};
-      number.DeviceType = FILE_DEVICE_DISK;
-      number.DeviceNumber = host->storage.deviceNumber;
-      number.PartitionNumber = 1;
-      std::memcpy(call.out, &number, sizeof number);
-      call.returned = sizeof number;
-      return true;
+      return AnswerDeviceNumber(call, host->storage.deviceNumber, 1);
     }
     default:
       machine.Log(id, "control code not supported by a volume");
