@@ -10,6 +10,9 @@
 using CliArgs = std::vector<std::string>;
 
 int RunIdentify(const CliArgs& args);
+int RunSmart(const CliArgs& args);
+int RunVendor(const CliArgs& args);
+int RunGeometry(const CliArgs& args);
 int RunOs(const CliArgs& args);
 int RunScan(const CliArgs& args);
 

@@ -22,6 +22,9 @@ struct Command {
 
 const Command kCommands[] = {
     {"identify", RunIdentify, "identify PATH      identify table and command log"},
+    {"smart", RunSmart, "smart PATH         S.M.A.R.T. attribute dump and command log"},
+    {"vendor", RunVendor, "vendor PATH        firmware name, link speed, reserved space, hardware model, EEPROM"},
+    {"geometry", RunGeometry, "geometry PATH      disk geometry, capacity class and TRIM property"},
     {"os", RunOs, "os                 Windows description and OS version code"},
     {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)"},
 };

@@ -35,6 +35,9 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Volumes, drive letters and free space
 DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer);
 UINT GetDriveTypeA(LPCSTR rootPathName);
+BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                         PULARGE_INTEGER totalNumberOfBytes,
+                         PULARGE_INTEGER totalNumberOfFreeBytes);
 
 // Operating-system version and system information
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);

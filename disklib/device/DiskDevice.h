@@ -13,10 +13,15 @@
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/SecurityBlock.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/device/VendorUnique.h"
 #include "disklib/device/ScsiRequests.h"
 #include "platform/wintypes.h"
+
+// The capacity class in GB of a disk of `totalBytes`: N when N x 10^9 <= total <=
+// (N + 1) x 10^9 for N of 64, 120, 128, 250, 256, 512, 768 and 1024; otherwise -1.
+int32_t CapacityClassOf(uint64_t totalBytes);
 
 class DiskDevice {
  public:
@@ -84,6 +89,41 @@ class DiskDevice {
                                    int32_t selector,
                                    std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
                                    _COMMAND_ROUTE& route);
+
+  // --- ATA security (SecureErase.cpp, SecurityCommands.cpp)
+  ResultCode SecureErase(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SecuritySetPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 uint16_t masterIdentifier, const std::string& password,
+                                 const std::string& passwordHex, int user, int master,
+                                 int maximum, int high);
+  ResultCode SecurityErasePrepare(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SecurityEraseUnit(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                               const std::string& password, const std::string& passwordHex,
+                               int user, int master, int enhanced, int normal);
+  // One attempt each, the log kept: used to take a password off again.
+  ResultCode SecurityUnlock(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                            const std::string& password, bool master);
+  ResultCode SecurityDisablePassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                     const std::string& password, bool master);
+  _SECURITY_BLOCK securityBlock;
+  _SECURE_ERASE_SETTINGS secureEraseSettings;
+
+  // --- Geometry, free space and TRIM (DiskGeometry.cpp, FreeSpace.cpp, TrimProperty.cpp)
+  // 1, 0 (no geometry or a zero total), 10 (unopenable) or 119.
+  ResultCode GetDiskGeometry(const std::string& path, DISK_GEOMETRY& geometry);
+  // The result of GetDiskGeometry; `capacityClass` gets the class in GB or -1.
+  ResultCode GetCapacityClass(const std::string& path, DISK_GEOMETRY& geometry,
+                              int32_t& capacityClass);
+  // Logs and sums the free space of volume roots ("C:"); 132 for an empty list.
+  ResultCode LogFreeSpace(CommandLog& log, const std::vector<std::string>& roots,
+                          uint64_t& totalFreeBytes);
+  // 1 enabled, 0 not enabled, -1 no answer.
+  int QueryTrimEnabled(const std::string& path);
+  struct _GEOMETRY_VALUES {
+    uint64_t cylinders = 0, tracksPerCylinder = 0, sectorsPerTrack = 0, bytesPerSector = 0;
+    uint64_t totalBytes = 0;
+  };
+  const _GEOMETRY_VALUES& Geometry() const { return geometry_; }
 
   // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
   // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.
@@ -156,6 +196,16 @@ class DiskDevice {
   // 32-bit value at offset 16 whenever the read succeeded.
   ResultCode ReadVendorValue(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t what, uint32_t& value);
+  ResultCode SecureEraseSequence(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  void RemoveTemporaryPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                               const std::string& password);
+  void BuildSecurityBlock(uint16_t control, const std::string& password,
+                          const std::string& passwordHex, uint16_t identifier);
+  ResultCode SendSecurityCommand(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                 uint8_t command, bool withBlock);
+  // Up to two attempts; a success clears the log.
+  ResultCode SecurityTwice(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                           uint8_t command, bool withBlock);
   ResultCode ReadEepromTries(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t page, uint16_t count);
 
@@ -179,6 +229,7 @@ class DiskDevice {
   std::string model_, firmwareRevision_, additionalProductId_, serialNumber_;
   std::string vendorPart_, productPart_, worldWideName_;
 
+  _GEOMETRY_VALUES geometry_;
   std::string vendorFirmware_;
   _HARDWARE_MODEL hardwareModel_;
   std::string hardwareVersionText_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "disklib/device/DeviceText.h"
 #include "disklib/device/DiskDevice.h"
 
 namespace {
@@ -24,12 +25,6 @@ std::string SwappedText(const uint8_t* data, int first, int length, bool replace
     text.push_back(static_cast<char>(c));
   }
   return text;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool AlphaNumeric(uint8_t c) { return std::isalnum(c) != 0; }
@@ -58,13 +53,13 @@ ResultCode DiskDevice::IdentifyTable(CommandLog& log, _IDENTIFY& identify) {
     additionalProductId_ = SwappedText(data, 340, 8, false, true);
     model_ = SwappedText(data, 54, 40, true, false);
 
-    if (!Trim(model_).empty()) {
+    if (!TrimBlanks(model_).empty()) {
       const auto blank = model_.find(' ');
       if (blank != std::string::npos) {
-        vendorPart_ = Trim(model_.substr(0, blank + 1));
-        productPart_ = Trim(model_.substr(blank + 1));
+        vendorPart_ = TrimBlanks(model_.substr(0, blank + 1));
+        productPart_ = TrimBlanks(model_.substr(blank + 1));
       } else {
-        productPart_ = Trim(model_);
+        productPart_ = TrimBlanks(model_);
       }
     }
     worldWideName_.clear();

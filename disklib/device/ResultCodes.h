@@ -52,5 +52,12 @@ struct ErrorRow {
   const char* code;
 };
 
+// The "DeviceIoControl Timeout" codes of the routes.
+inline bool IsTimeoutResult(ResultCode code) {
+  return code == Result::AtaTimeout || code == Result::AtaDirectTimeout ||
+         code == Result::MiniportTimeout || code == Result::ScsiTimeout ||
+         code == Result::ScsiDirectTimeout;
+}
+
 // The row of a result code; codes past the table give the general failure row.
 const ErrorRow& ErrorTableRow(ResultCode code);

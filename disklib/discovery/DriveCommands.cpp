@@ -52,8 +52,11 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   // 12. Capacity and brand.
   std::memset(drive.OutRegisters, 0, sizeof drive.OutRegisters);
   std::memset(drive.OutPreviousRegisters, 0, sizeof drive.OutPreviousRegisters);
-  // UNFINISHED: the geometry and capacity-class query of the command layer has not landed;
-  // CapacityBytes stays 0 and CapacityClass -1 until it does.
+  DISK_GEOMETRY geometry{};
+  if (Device->GetCapacityClass(drive.DevicePath, geometry, drive.CapacityClass) == Result::Pass)
+    drive.CapacityBytes = static_cast<uint64_t>(geometry.Cylinders.QuadPart) *
+                          geometry.TracksPerCylinder * geometry.SectorsPerTrack *
+                          geometry.BytesPerSector;
   drive.BrandInPath = PathNamesBrand(drive.DevicePath) ? 1 : 0;
 
   // 13. Identify: on AHCI first without any transport flag, which settles the bus as ATA.
@@ -95,8 +98,10 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
               kNoMark
           ? 1
           : 0;
-  if (drive.AdditionalProductId != "NA" && !drive.AdditionalProductId.empty() &&
-      text::Trim(drive.AdditionalProductId) != text::Trim(drive.FirmwareRevision)) {
+  // A blank identifier field (words 170-173 unset) counts as empty.
+  const std::string additional = text::Trim(drive.AdditionalProductId);
+  if (additional != "NA" && !additional.empty() &&
+      additional != text::Trim(drive.FirmwareRevision)) {
     drive.VendorFirmware = drive.AdditionalProductId;
   } else if (drive.IsSolidState == 1) {
     if (unknownRevisions == 1 && drive.BrandInPath != 1) {

@@ -5,7 +5,7 @@
 
 namespace sim {
 
-AtaOutcome AtaDrive::Execute(const AtaRequest& request) {
+AtaOutcome AtaDrive::Execute(const AtaRequest& request, bool refuse) {
   AtaCommandRecord record;
   record.command = request.current[6];
   record.features = request.current[0];
@@ -21,14 +21,20 @@ AtaOutcome AtaDrive::Execute(const AtaRequest& request) {
   if (request.direction == DataDirection::Out && request.data)
     record.dataOut.assign(request.data, request.data + request.length);
 
+  // ERASE UNIT must directly follow ERASE PREPARE: any other command in between voids it.
+  if (request.current[6] < 0xF1 || request.current[6] > 0xF6) security.erasePrepared = false;
+
   AtaOutcome outcome;
-  switch (request.current[6]) {
+  switch (refuse ? -1 : request.current[6]) {
     case 0xEC:
       outcome = IdentifyDevice(request);
       break;
     case 0xFF: outcome = VendorUnique(request); break;
     case 0xE4: outcome = EepromRead(request); break;
     case 0xB0: outcome = Smart(request); break;
+    case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6:
+      outcome = Security(request);
+      break;
     default:
       outcome = Abort(request);
       break;
@@ -59,8 +65,13 @@ AtaOutcome AtaDrive::Abort(const AtaRequest& request) const {
 AtaOutcome AtaDrive::IdentifyDevice(const AtaRequest& request) const {
   if (request.direction != DataDirection::In || request.length < identify.size() || !request.data)
     return Abort(request);
-  std::memcpy(request.data, identify.data(), identify.size());
-  return Complete(request, identify.size());
+  std::array<uint8_t, 512> answer = identify;
+  if (security.supported) {
+    security.ReflectInIdentify(answer);
+    if (answer[510] == 0xA5) SealIdentify(answer);
+  }
+  std::memcpy(request.data, answer.data(), answer.size());
+  return Complete(request, answer.size());
 }
 
 namespace {

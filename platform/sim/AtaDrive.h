@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/AtaDriveSecurity.h"
 #include "platform/sim/AtaDriveSmart.h"
 #include "platform/sim/AtaDriveVendor.h"
 
@@ -61,8 +62,10 @@ class AtaDrive {
   std::vector<AtaCommandRecord> received;
   VendorState vendor;
   SmartState smart;
+  SecurityState security;
 
-  AtaOutcome Execute(const AtaRequest& request);
+  // `refuse`: the drive aborts the command without acting on it (journaled all the same).
+  AtaOutcome Execute(const AtaRequest& request, bool refuse = false);
 
  private:
   AtaOutcome Abort(const AtaRequest& request) const;
@@ -71,6 +74,7 @@ class AtaDrive {
   AtaOutcome VendorUnique(const AtaRequest& request);  // AtaDriveVendor.cpp
   AtaOutcome EepromRead(const AtaRequest& request);    // AtaDriveVendor.cpp
   AtaOutcome Smart(const AtaRequest& request);         // AtaDriveSmart.cpp
+  AtaOutcome Security(const AtaRequest& request);      // AtaDriveSecurity.cpp
 };
 
 // Identify words as a fixture describes them.

@@ -16,8 +16,10 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
   switch (call.code) {
     case IOCTL_ATA_PASS_THROUGH_DIRECT:
       return AtaPassThroughDirect(machine, call);
+    case IOCTL_DISK_GET_DRIVE_GEOMETRY:
+      return DriveGeometry(machine, call);
     case IOCTL_STORAGE_QUERY_PROPERTY:
-      return StorageQueryProperty(call);
+      return StorageQueryProperty(machine, call);
     case IOCTL_SCSI_GET_ADDRESS:
       return ScsiGetAddress(call);
     case IOCTL_STORAGE_GET_DEVICE_NUMBER:

@@ -17,15 +17,15 @@ uint32_t BusTypeOfText(const std::string& bus) {
   return 0;
 }
 
-bool DiskDeviceModel::StorageQueryProperty(IoctlCall& call) {
+bool DiskDeviceModel::StorageDeviceDescriptor(IoctlCall& call) {
   if (!call.in || call.inSize < sizeof(STORAGE_PROPERTY_QUERY) || !call.out) {
     call.error = ERROR_INVALID_PARAMETER;
     return false;
   }
   STORAGE_PROPERTY_QUERY query;
   std::memcpy(&query, call.in, sizeof query);
-  if (query.PropertyId != StorageDeviceProperty || query.QueryType != PropertyStandardQuery) {
-    call.error = ERROR_INVALID_FUNCTION;
+  if (query.QueryType != PropertyStandardQuery) {
+    call.error = ERROR_INVALID_PARAMETER;
     return false;
   }
   if (storage.descriptorFails) {

@@ -44,11 +44,11 @@ void ParseVendor(const json& j, VendorState& vendor) {
     vendor.eepromPages[1] = RawPage(*raw, "eepromRaw");
 }
 
-// "smart": {"enabled": false, "rejects": ["0xD1"], "attributes": [{"id": "0x09",
+// "smart": {"enabled": true, "rejects": ["0xD1"], "attributes": [{"id": "0x09",
 //   "flags": "0x32", "current": 100, "worst": 100, "raw": 1234, "threshold": 0}]}
 void ParseSmart(const json& j, SmartState& smart) {
   smart.supported = true;
-  smart.enabled = Get<bool>(j, "enabled", false);
+  smart.enabled = Get<bool>(j, "enabled", true);  // drives ship with S.M.A.R.T. on
   if (auto r = j.find("rejects"); r != j.end())
     for (const auto& features : *r) smart.rejected.push_back(static_cast<uint8_t>(Number(features)));
   if (auto a = j.find("attributes"); a != j.end())
@@ -65,11 +65,48 @@ void ParseSmart(const json& j, SmartState& smart) {
     }
 }
 
+// The security state starts from identify word 128; "security": {"userPassword",
+// "masterPassword", "eraseSeconds", "enhancedEraseSeconds"} adds what identify cannot say.
+void ParseSecurity(const json& disk, AtaDrive& drive) {
+  SecurityState& s = drive.security;
+  s.LoadFromIdentify(drive.identify);
+  auto j = disk.find("security");
+  if (j == disk.end()) return;
+  s.userPassword = PasswordBytes(Get<std::string>(*j, "userPassword", ""));
+  s.masterPassword = PasswordBytes(Get<std::string>(*j, "masterPassword", ""));
+  s.eraseSeconds = Get<double>(*j, "eraseSeconds", s.eraseSeconds);
+  s.enhancedEraseSeconds = Get<double>(*j, "enhancedEraseSeconds", s.enhancedEraseSeconds);
+}
+
+uint64_t Word(const Page& data, int n) { return data[2 * n] | data[2 * n + 1] << 8; }
+
+// "geometry": {"cylinders", "tracksPerCylinder", "sectorsPerTrack", "bytesPerSector"}; a
+// disk without one reports whole cylinders of 255 x 63 sectors of its identify capacity.
+void ParseGeometry(const json& disk, DiskDeviceModel& model) {
+  DiskGeometrySpec& g = model.geometry;
+  if (auto j = disk.find("geometry"); j != disk.end()) {
+    g.cylinders = Get<uint64_t>(*j, "cylinders", 0);
+    g.tracksPerCylinder = Get<uint32_t>(*j, "tracksPerCylinder", g.tracksPerCylinder);
+    g.sectorsPerTrack = Get<uint32_t>(*j, "sectorsPerTrack", g.sectorsPerTrack);
+    g.bytesPerSector = Get<uint32_t>(*j, "bytesPerSector", g.bytesPerSector);
+    return;
+  }
+  const Page& id = model.drive.identify;
+  uint64_t sectors = Word(id, 60) | Word(id, 61) << 16;
+  if (Word(id, 83) & 0x0400)
+    sectors = Word(id, 100) | Word(id, 101) << 16 | Word(id, 102) << 32 | Word(id, 103) << 48;
+  g.cylinders = sectors / (uint64_t(g.tracksPerCylinder) * g.sectorsPerTrack);
+}
+
 }  // namespace
 
 void ParseDriveFeatures(const json& disk, DiskDeviceModel& model) {
   if (auto v = disk.find("vendor"); v != disk.end()) ParseVendor(*v, model.drive.vendor);
   if (auto s = disk.find("smart"); s != disk.end()) ParseSmart(*s, model.drive.smart);
+  ParseSecurity(disk, model.drive);
+  ParseGeometry(disk, model);
+  if (auto t = disk.find("trim"); t != disk.end())
+    model.trim = t->get<bool>() ? TrimProperty::Enabled : TrimProperty::Disabled;
 }
 
 }  // namespace sim

@@ -20,6 +20,7 @@ enum class FaultKind {
   Garbage,       // data-in is filled with noise
   Zeros,         // data-in is all zeros
   Unplug,        // the device disappears at this point
+  Reject,        // the drive aborts the command without acting on it
   Throw,         // the call raises an exception, as a crashing driver shim would
 };
 

@@ -90,7 +90,7 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
     scratch.resize(request.length);
     request.data = scratch.data();
   }
-  outcome = disk.drive.Execute(request);
+  outcome = disk.drive.Execute(request, fault && fault->kind == FaultKind::Reject);
   request.data = callerData;
   clock.AdvanceSeconds(outcome.seconds);
 

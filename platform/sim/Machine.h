@@ -14,6 +14,7 @@
 
 #include "platform/sim/AtaDrive.h"
 #include "platform/sim/DeviceTree.h"
+#include "platform/sim/DiskProperties.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/StorageIdentity.h"
 #include "platform/sim/SystemState.h"
@@ -62,6 +63,8 @@ class DiskDeviceModel : public Device {
   std::string bus = "SATA";
   StorageIdentity storage;  // what the storage stack reports about the disk
   bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
+  DiskGeometrySpec geometry;
+  TrimProperty trim = TrimProperty::Absent;
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
@@ -72,8 +75,10 @@ class DiskDeviceModel : public Device {
   bool ScsiPassThroughDirect(Machine& machine, IoctlCall& call);
   bool ScsiMiniport(Machine& machine, IoctlCall& call);
   bool IdePassThrough(Machine& machine, IoctlCall& call);
-  // Storage properties, SCSI address and device number (DiskStorageControls.cpp).
-  bool StorageQueryProperty(IoctlCall& call);
+  bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
+  bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
+  // Device descriptor, SCSI address and device number (DiskStorageControls.cpp).
+  bool StorageDeviceDescriptor(IoctlCall& call);
   bool ScsiGetAddress(IoctlCall& call);
   bool StorageGetDeviceNumber(IoctlCall& call);
 };

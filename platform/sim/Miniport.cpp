@@ -32,7 +32,7 @@ bool LsiLogic(Machine& machine, DiskDeviceModel& disk, IoctlCall& call,
   else if (length > 0 && (r[44] & 0x08)) direction = DataDirection::Out;
 
   ScsiReply reply;
-  if (!RunSatCommandBlock(machine, disk, r + 60, cdbLength, direction, r + 188, length,
+  if (!RunSatCommandBlock(machine, disk, true, r + 60, cdbLength, direction, r + 188, length,
                           "SCSI_MINIPORT LSILOGIC", call, reply))
     return false;
   r[31] = reply.status;

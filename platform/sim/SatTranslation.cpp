@@ -63,13 +63,13 @@ bool FieldsAgree(uint8_t protocol, uint8_t transfer, DataDirection direction, ui
 
 }  // namespace
 
-bool RunSatCommandBlock(Machine& machine, DiskDeviceModel& disk, const uint8_t* cdb,
+bool RunSatCommandBlock(Machine& machine, DiskDeviceModel& disk, bool knowsSat, const uint8_t* cdb,
                         uint32_t cdbLength, DataDirection direction, uint8_t* data,
                         uint32_t length, const char* route, IoctlCall& call, ScsiReply& reply) {
   reply = ScsiReply();
   const bool sat16 = cdbLength >= 16 && cdb[0] == 0x85;
   const bool sat12 = cdbLength >= 12 && cdb[0] == 0xA1;
-  if (!disk.Answers("scsi_sat") || !(sat16 || sat12)) {
+  if (!knowsSat || !(sat16 || sat12)) {
     machine.Log(disk.id, "SCSI command not supported by the bridge");
     CheckCondition(disk, kIllegalRequest, kInvalidOperationCode, 0, reply);
     return true;

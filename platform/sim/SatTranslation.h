@@ -21,9 +21,10 @@ struct ScsiReply {
   bool shortReturn = false;
 };
 
-// Runs one command block with the request's data direction and buffer. Returns false
+// Runs one command block with the request's data direction and buffer; a translator that
+// does not know ATA PASS-THROUGH (`knowsSat` false) answers ILLEGAL REQUEST. Returns false
 // when the control call itself fails (call.error says why).
-bool RunSatCommandBlock(Machine& machine, DiskDeviceModel& disk, const uint8_t* cdb,
+bool RunSatCommandBlock(Machine& machine, DiskDeviceModel& disk, bool knowsSat, const uint8_t* cdb,
                         uint32_t cdbLength, DataDirection direction, uint8_t* data,
                         uint32_t length, const char* route, IoctlCall& call, ScsiReply& reply);
 

@@ -66,7 +66,7 @@ bool PassThrough(Machine& machine, DiskDeviceModel& disk, IoctlCall& call, const
   if (direction != DataDirection::None && !data) return Fail(call, ERROR_INVALID_PARAMETER);
 
   ScsiReply reply;
-  if (!RunSatCommandBlock(machine, disk, header.Cdb, header.CdbLength, direction, data,
+  if (!RunSatCommandBlock(machine, disk, disk.Answers("scsi_sat"), header.Cdb, header.CdbLength, direction, data,
                           header.DataTransferLength, route, call, reply))
     return false;
   PutReply(header, buffer.data(), reply);

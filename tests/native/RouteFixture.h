@@ -26,7 +26,7 @@ inline const RouteKind kAlternativeRoutes[] = {
     {"direct SCSI pass-through (SAT)", "SAS", R"(["scsi_sat"])",
      [](_COMMAND_ROUTE& r) { r.UsbOrSas = true; }, "SCSI_PASS_THROUGH_DIRECT", 165, 170, 167,
      169, false, true},
-    {"LSILOGIC miniport", "RAID", R"(["lsi_miniport", "scsi_sat"])",
+    {"LSILOGIC miniport", "RAID", R"(["lsi_miniport"])",
      [](_COMMAND_ROUTE& r) { r.Raid = true; }, "SCSI_MINIPORT LSILOGIC", 98, 170, 100, 102,
      false, true},
     {"CMD_IDE miniport", "SCSI", R"(["cmd_ide_miniport"])",

@@ -99,6 +99,37 @@ TEST(AlternativeRoutes, SmartVendorAndSecurityCommandsReachTheDrive) {
   }
 }
 
+TEST(AlternativeRoutes, SmartAndVendorOperationsEndToEnd) {
+  for (const RouteKind& kind : kAlternativeRoutes) {
+    SCOPED_TRACE(kind.label);
+    auto& machine = test::UseRouteDisk(
+        kind, R"("vendor": {"firmwareName": "SVT3A0C1", "linkSpeed": 3, "reservedSpace": 97},
+                 "smart": {"attributes": [{"id": "0xAD", "flags": "0x32", "current": 5,
+                                           "raw": 3000, "threshold": 10}]})");
+    DiskDevice device;
+    CommandLog log;
+    auto route = test::RouteOf(kind);
+    std::vector<_SMART_ATTRIBUTE_DATA> attributes;
+    EXPECT_EQ(device.GetSmartAttributeData(test::kDrive0, log, 23, 256, 13, attributes, route), 1)
+        << test::LogText(log);
+    EXPECT_TRUE(LogHas(log, "Average Program/Erase Count")) << test::LogText(log);
+
+    log.clear();
+    uint32_t speed = 0;
+    const ResultCode result = device.ReadSataSpeed(test::kDrive0, log, route, speed);
+    if (kind.carriesDataOut) {
+      EXPECT_EQ(result, 1) << test::LogText(log);
+      EXPECT_EQ(speed, 3u);
+    } else {
+      // The exchange starts with a block out, which this route refuses to send.
+      EXPECT_NE(result, 1);
+      EXPECT_TRUE(LogHas(log, "IOCTL_IDE_PASS_THROUGH carries no data out : command 0xFF"));
+      for (const auto& record : machine.Disk("d0")->drive.received)
+        EXPECT_NE(record.command, 0xFF);
+    }
+  }
+}
+
 struct FailureCase {
   const char* label;
   const char* faults;
@@ -110,7 +141,7 @@ TEST(AlternativeRoutes, FailureOutcomes) {
   const FailureCase cases[] = {
       {"control call fails", R"([{"site":"ioctl","kind":"fail","error":1117}])", 0xEC,
        &RouteKind::ioctlFailed},
-      {"drive sets ERR", "[]", 0xE4, &RouteKind::ataFailed},
+      {"drive sets ERR", R"([{"kind":"error"}])", 0xEC, &RouteKind::ataFailed},
       {"data never arrives", R"([{"kind":"no_data"}])", 0xEC, &RouteKind::dataMissing},
       {"completes after the timeout", R"([{"kind":"stall","seconds":61}])", 0xEC,
        &RouteKind::timeout},

@@ -67,6 +67,32 @@ TEST(DiskScan, AhciPlainIdentifySettlesAta) {
   EXPECT_EQ(identifies, 2);
 }
 
+bool ReceivedCommand(const char* disk, uint8_t command) {
+  for (const auto& record : sim::Current().Disk(disk)->drive.received)
+    if (record.command == command) return true;
+  return false;
+}
+
+// The vendor firmware is asked for only where the revision has a customer mark or the
+// path names a brand; a foreign drive with neither gets "NA" without a vendor command.
+TEST(DiskScan, VendorFirmwareAskedOnlyOfMarkedOrBrandedDrives) {
+  const auto drives = test::ScanMachine("demo");
+  const _HARD_DRIVE& foreign = test::DriveWithPath(drives, "Brightwater");
+  EXPECT_EQ(foreign.VendorFirmware, "NA");
+  EXPECT_EQ(foreign.CustomerCode, 255);
+  EXPECT_EQ(foreign.BrandInPath, 0);
+  EXPECT_FALSE(ReceivedCommand("disk2", 0xFF));
+
+  const _HARD_DRIVE& halon = test::DriveWithPath(drives, "Halon_512GB");
+  EXPECT_EQ(halon.BrandInPath, 1);
+  EXPECT_TRUE(ReceivedCommand("disk1", 0xFF)) << "its path names a brand";
+
+  const _HARD_DRIVE& system = test::DriveWithPath(drives, "ZR-256T3A");
+  EXPECT_EQ(system.WorldWideName, "5002538E40A1B2C3") << "read from the EEPROM";
+  EXPECT_EQ(system.CapacityClass, 256);
+  EXPECT_EQ(system.CapacityBytes, 256052966400u);
+}
+
 struct AdapterCase {
   const char* label;
   const char* pathPart;
@@ -74,7 +100,7 @@ struct AdapterCase {
   const char* address;
   const char* controllerGuid;
   int controllerPort;
-  const char* route;  // the route the identify took, empty when it failed
+  const char* route;  // the route the identify took
 };
 
 TEST(DiskScan, ClassifiesEachStorageAdapter) {
@@ -82,7 +108,7 @@ TEST(DiskScan, ClassifiesEachStorageAdapter) {
   const AdapterCase cases[] = {
       {"Intel RAID", "Raid_0_Volume", "RAID-Intel", "1-0-0-0", kHdcGuid, 1,
        "ATA_PASS_THROUGH_DIRECT"},
-      {"MegaRAID", "MR9271-8i", "RAID", "2-3-0-1", kStoragePortGuid, 2, ""},
+      {"MegaRAID", "MR9271-8i", "RAID", "2-3-0-1", kStoragePortGuid, 2, "SCSI_MINIPORT"},
       {"SI3124", "Halon_128GB", "SCSI", "3-0-0-0", kHdcGuid, 3, "SCSI_MINIPORT CMD_IDE"},
       {"SAS HBA", "BW4000_SAS", "SAS", "4-5-0-0", kHdcGuid, 4, "SCSI_PASS_THROUGH_DIRECT"},
   };
@@ -95,13 +121,12 @@ TEST(DiskScan, ClassifiesEachStorageAdapter) {
     EXPECT_TRUE(EndsWith(drive.ControllerPath, c.controllerGuid)) << drive.ControllerPath;
     EXPECT_EQ(drive.ControllerPort, c.controllerPort);
     EXPECT_EQ(drive.ControllerMode, "----");
-    EXPECT_EQ(drive.Model == "NA", std::string(c.route).empty()) << drive.Model;
+    EXPECT_NE(drive.Model, "NA");
   }
   const char* const ids[] = {"intel", "mega", "sil", "sas"};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].label);
     const auto& received = sim::Current().Disk(ids[i])->drive.received;
-    if (cases[i].route[0] == '\0') continue;
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.front().route.rfind(cases[i].route, 0), 0u) << received.front().route;
   }

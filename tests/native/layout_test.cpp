@@ -59,6 +59,20 @@ static_assert(IOCTL_IDE_PASS_THROUGH == 0x4D028);
 
 static_assert(sizeof(LARGE_INTEGER) == 8);
 
+static_assert(sizeof(DISK_GEOMETRY) == 24);
+static_assert(offsetof(DISK_GEOMETRY, MediaType) == 8);
+static_assert(offsetof(DISK_GEOMETRY, TracksPerCylinder) == 12);
+static_assert(offsetof(DISK_GEOMETRY, SectorsPerTrack) == 16);
+static_assert(offsetof(DISK_GEOMETRY, BytesPerSector) == 20);
+
+static_assert(sizeof(STORAGE_PROPERTY_QUERY) == 12);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, QueryType) == 4);
+static_assert(sizeof(DEVICE_TRIM_DESCRIPTOR) == 12);
+static_assert(offsetof(DEVICE_TRIM_DESCRIPTOR, TrimEnabled) == 8);
+static_assert(StorageDeviceTrimProperty == 8);
+
+static_assert(sizeof(ULARGE_INTEGER) == 8);
+
 static_assert(sizeof(OSVERSIONINFOA) == 148);
 static_assert(offsetof(OSVERSIONINFOA, szCSDVersion) == 20);
 static_assert(sizeof(OSVERSIONINFOEXA) == 156);
@@ -77,6 +91,8 @@ static_assert(offsetof(TOKEN_PRIVILEGES, Privileges) == 4);
 
 static_assert(IOCTL_ATA_PASS_THROUGH == 0x4D02C);
 static_assert(IOCTL_ATA_PASS_THROUGH_DIRECT == 0x4D030);
+static_assert(IOCTL_DISK_GET_DRIVE_GEOMETRY == 0x70000);
+static_assert(IOCTL_STORAGE_QUERY_PROPERTY == 0x2D1400);
 
 }  // namespace
 

@@ -42,7 +42,8 @@ TEST(ScsiRoutes, FailedAtaCommandLogsStatusAndDecodedSense) {
   for (const auto* kind : {&BufferedScsi(), &DirectScsi()}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kind->label) + ": " + c.label);
-      test::UseRouteDisk(*kind, std::string(R"("senseFormat": ")") + c.format + "\"");
+      test::UseRouteDisk(*kind, std::string(R"("senseFormat": ")") + c.format +
+                                    R"(", "faults": [{"kind": "error"}])");
       DiskDevice device;
       CommandLog log;
       auto route = test::RouteOf(*kind);
@@ -169,12 +170,12 @@ TEST(LsiMiniportRoute, RequestLayout) {
 // The sense address field is 32 bits wide: a 64-bit address that does not fit is never
 // truncated; the field stays 0 and the log says why no sense text follows.
 TEST(LsiMiniportRoute, SenseAddressIsExactOrAbsent) {
-  test::UseRouteDisk(Lsi());
+  test::UseRouteDisk(Lsi(), R"("faults": [{"kind": "error"}])");
   DiskDevice device;
   CommandLog log;
   auto route = test::RouteOf(Lsi());
   test::OpenDrive drive;
-  ASSERT_EQ(device.ATA(drive.handle, log, route, 0xE4, 0, 0, 0, 0, 0, 0, 512, 0), 170);
+  ASSERT_EQ(device.ATA(drive.handle, log, route, 0xEC, 0, 0, 0, 0, 0, 0, 512, 0), 170);
   const uint8_t* r = device.RequestBuffer();
   const uintptr_t senseArea = reinterpret_cast<uintptr_t>(r + 156);
   EXPECT_TRUE(LogHas(log, "Check Condition"));
@@ -190,7 +191,7 @@ TEST(LsiMiniportRoute, SenseAddressIsExactOrAbsent) {
 }
 
 TEST(CmdIdeMiniportRoute, RequestLayoutAndReturnedRegisters) {
-  test::UseRouteDisk(CmdIde());
+  test::UseRouteDisk(CmdIde(), R"("faults": [{"kind": "error"}])");
   DiskDevice device;
   CommandLog log;
   SCSI_ADDRESS address{sizeof(SCSI_ADDRESS), 3, 1, 2, 5};
@@ -212,7 +213,7 @@ TEST(CmdIdeMiniportRoute, RequestLayoutAndReturnedRegisters) {
   EXPECT_EQ(r[34], 5);
   EXPECT_EQ(Le32(r + 36), 512u);
   EXPECT_EQ(Le32(r + 40), 44u);
-  // Current features..command as returned (status DRDY|DSC|ERR: the model aborts it), then
+  // Current features..command as returned (status DRDY|DSC|ERR, error ABRT), then
   // previous LBA low, mid, high, features, count.
   const uint8_t registers[12] = {0x04, 0x01, 0x30, 0x02, 0x01, 0x40, 0x51, 0x02, 0x03, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(r + 44, registers, 12));
@@ -236,7 +237,7 @@ TEST(CmdIdeMiniportRoute, TimeoutLogsTheTwoTimes) {
 }
 
 TEST(BufferedAtaRoute, FailureRepeatsTheInputDumpBeforeTheOutput) {
-  test::UseRouteDisk(BufferedAta());
+  auto& machine = test::UseRouteDisk(BufferedAta());
   DiskDevice device;
   CommandLog log;
   auto route = test::RouteOf(BufferedAta());
@@ -245,7 +246,8 @@ TEST(BufferedAtaRoute, FailureRepeatsTheInputDumpBeforeTheOutput) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].message.substr(0, 10), " In : CMD=");
   log.clear();
-  ASSERT_EQ(device.ATA(drive.handle, log, route, 0xE4, 0, 0, 0, 0, 0, 0, 512, 0), 35);
+  machine.Disk("d0")->faults.Add({sim::FaultSite::Command, sim::FaultKind::Error});
+  ASSERT_EQ(device.ATA(drive.handle, log, route, 0xEC, 0, 0, 0, 0, 0, 0, 512, 0), 35);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[1].message, log[0].message);
   EXPECT_EQ(log[2].message.substr(0, 15), "Out : STS=0x51,");

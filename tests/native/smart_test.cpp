@@ -163,6 +163,22 @@ TEST(GetSmartAttributeData, RejectedCommands) {
   }
 }
 
+TEST(GetSmartAttributeData, MissingOrShortDataPageGivesAnEmptyList) {
+  for (const char* kind : {"no_data", "short"}) {
+    SCOPED_TRACE(kind);
+    // The enable command passes; the data page read goes wrong.
+    test::UseOneDisk(std::string(kSmartDrive) + R"(, "faults": [{"kind": ")" + kind +
+                     R"(", "command": 176, "skip": 1, "times": 1}])");
+    DiskDevice device;
+    CommandLog log;
+    auto route = test::SataRoute();
+    std::vector<_SMART_ATTRIBUTE_DATA> list;
+    EXPECT_EQ(device.GetSmartAttributeData(test::kDrive0, log, 23, 256, 13, list, route), 41);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(log.empty());
+  }
+}
+
 TEST(GetSmartAttributeData, EmptyTableGivesHeaderAndClosingRule) {
   test::UseOneDisk(R"("identify": {"model": "X"}, "smart": {})");
   DiskDevice device;

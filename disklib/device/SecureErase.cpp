@@ -1,0 +1,79 @@
+// SecureErase: identify, refuse a frozen drive, check S.M.A.R.T. answers, set a temporary
+// user password, ERASE PREPARE, ERASE UNIT. A sequence that fails after the password was
+// set removes the password again, so the drive does not lock at its next power cycle.
+#include <algorithm>
+
+#include "disklib/device/DiskDevice.h"
+
+namespace {
+
+uint16_t Word(const uint8_t* data, int n) { return data[2 * n] | data[2 * n + 1] << 8; }
+
+// Identify words 89 and 90: the drive's own erase-time estimate, in units of 2 minutes.
+int EraseEstimateSeconds(uint16_t word) {
+  if (word & 0x8000) return (word & 0x7FFF) * 120;  // extended format
+  const int units = word & 0xFF;
+  if (units == 255) return 508 * 60;  // "more than 508 minutes"
+  return units * 120;
+}
+
+}  // namespace
+
+ResultCode DiskDevice::SecureErase(const std::string& path, CommandLog& log,
+                                   _COMMAND_ROUTE& route) {
+  return OnDevice(path, log, 3, Result::OpenDeviceFailed,
+                  "DiskDevice-SecureErase(CreateFile) Exception Error : ",
+                  "DiscDevice-SecureErase(SecureErase) Exception Error : ",
+                  [&](HANDLE handle) { return SecureEraseSequence(handle, log, route); });
+}
+
+ResultCode DiskDevice::SecureEraseSequence(HANDLE handle, CommandLog& log,
+                                           _COMMAND_ROUTE& route) {
+  const std::string& password = secureEraseSettings.temporaryPassword;
+  ResultCode result = IdentifyAttempts(handle, log, route, ownIdentify);
+  if (result != Result::Pass) return result;
+  const int estimate = EraseEstimateSeconds(Word(IdentifyData(), 89));
+  if (ownIdentify.frozen) {
+    AddLog(log, "Drive is in the Forzen mode !", LogColour::Red);
+    return Result::ExecutionFail;
+  }
+  result = SmartReadData(handle, log, route);
+  if (result != Result::Pass) return result;
+
+  result = SecuritySetPassword(handle, log, route, 0, password, "", 1, 0, 0, 1);
+  if (result != Result::Pass) return result;
+
+  result = SecurityErasePrepare(handle, log, route);
+  if (result == Result::Pass) {
+    // A drive that announces a longer erase gets that long.
+    _COMMAND_ROUTE eraseRoute = route;
+    eraseRoute.TimeoutSeconds = std::max(secureEraseSettings.minimumEraseTimeoutSeconds, estimate);
+    result = SecurityEraseUnit(handle, log, eraseRoute, password, "", 1, 0, 0, 1);
+    AddLog(log,
+           "Security Erase Unit Timeout : " + std::to_string(eraseRoute.TimeoutSeconds) + " s",
+           LogColour::White);
+    if (result == Result::Pass) return result;
+  }
+  RemoveTemporaryPassword(handle, log, route, password);
+  return result;
+}
+
+void DiskDevice::RemoveTemporaryPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                         const std::string& password) {
+  AddLog(log, "Security erase failed : removing the temporary user password", LogColour::Red);
+  if (SecurityDisablePassword(handle, log, route, password, false) == Result::Pass) {
+    AddLog(log, "Security Disable Password : Pass", LogColour::White);
+    return;
+  }
+  AddLog(log, "Security Disable Password : Fail, unlocking first", LogColour::Red);
+  const ResultCode unlocked = SecurityUnlock(handle, log, route, password, false);
+  AddLog(log, std::string("Security Unlock : ") + (unlocked == Result::Pass ? "Pass" : "Fail"),
+         unlocked == Result::Pass ? LogColour::White : LogColour::Red);
+  if (unlocked == Result::Pass &&
+      SecurityDisablePassword(handle, log, route, password, false) == Result::Pass) {
+    AddLog(log, "Security Disable Password : Pass", LogColour::White);
+    return;
+  }
+  AddLog(log, "The temporary user password is still set : the drive locks at its next power cycle",
+         LogColour::Red);
+}
