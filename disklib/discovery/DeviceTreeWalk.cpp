@@ -190,8 +190,14 @@ void DiskEnumerator::WalkSiblings(_DEVICE_NODE& parent, DEVINST first) {
     DEVINST child = 0;
     if (os::CM_Get_Child_Ex(&child, current, 0, Machine) == CR_SUCCESS)
       WalkSiblings(appended, child);
-    for (size_t i = 0; i < appended.Children.size(); ++i)
-      if (IsDiskNode(appended.Children[i])) ScanDisk(appended, i);
+    for (size_t i = 0; i < appended.Children.size(); ++i) {
+      if (!IsDiskNode(appended.Children[i])) continue;
+      try {
+        ScanDisk(appended, i);
+      } catch (...) {
+        // a disk that cannot be resolved is left out; the walk goes on with the others
+      }
+    }
     current = next;
   }
 }

@@ -234,6 +234,23 @@ TEST(DiskScan, OptionsLeaveOutDrives) {
             std::vector<std::string>{"E:\\"});
 }
 
+// A disk whose device number request throws (a crashing driver shim) is left out; the
+// others are still listed.
+TEST(DiskScan, FailureInOneDiskDoesNotStopTheWalk) {
+  sim::LoadMachine("demo");
+  sim::FaultRule rule;
+  rule.site = sim::FaultSite::Ioctl;
+  rule.kind = sim::FaultKind::Throw;
+  rule.ioctl = IOCTL_STORAGE_GET_DEVICE_NUMBER;
+  sim::Current().Disk("disk1")->faults.Add(rule);
+  DiskEnumerator enumerator;
+  enumerator.DisableFirmwareFilter();
+  std::vector<_HARD_DRIVE> drives;
+  EXPECT_TRUE(enumerator.Scan(drives));
+  EXPECT_EQ(drives.size(), 3u);
+  EXPECT_FALSE(test::Listed(drives, "Halon"));
+}
+
 // A second scan starts from empty lists: nothing survives, nothing doubles.
 TEST(DiskScan, RescanGivesTheSameList) {
   sim::LoadMachine("demo");
