@@ -99,4 +99,13 @@ if [ ! -f "${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine}/system.reg" ]; then
   did=1
 fi
 
+# Xvfb runs no window manager: Wine must not wait for one to map and unmap windows, which
+# costs two seconds per window shown or hidden.
+prefix=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine}
+if ! grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null; then
+  echo "set-up: Wine windows unmanaged (no window manager on the virtual display)"
+  tools/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  did=1
+fi
+
 [ $did -eq 1 ] && echo "set-up: done" || echo "set-up: everything is already in place"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds all three targets and runs every test: the native suite, the
-# same suite built with mingw under Wine, and the Windows GUI tests under Wine and Xvfb.
+# same suite built with mingw under Wine, the Windows GUI tests under Wine and Xvfb, and the
+# end-to-end run of the control gallery (screenshots in artifacts/gallery/).
 # The 32-bit build is compiled and linked (there is no 32-bit Wine here to run it). Each
 # decoder of outside bytes is fuzzed briefly (tools/fuzz.sh runs them longer).
 set -euo pipefail
@@ -17,6 +18,8 @@ echo "== native tests"
 ctest --preset native -j"$jobs" || status=1
 echo "== Windows tests under Wine"
 ctest --preset win64 || status=1
+echo "== end-to-end under Wine: the control gallery"
+tests/e2e/gallery.sh || status=1
 echo "== fuzzers (short run)"
 tools/fuzz.sh "${KESTREL_FUZZ_SECONDS:-15}" || status=1
 exit $status

@@ -26,6 +26,7 @@ FaultKind ParseFaultKind(const std::string& text) {
       {"stall", FaultKind::Stall},     {"short", FaultKind::Short},
       {"garbage", FaultKind::Garbage}, {"zeros", FaultKind::Zeros},
       {"unplug", FaultKind::Unplug},   {"throw", FaultKind::Throw},
+      {"replace", FaultKind::Replace},
       {"reject", FaultKind::Reject},
   };
   for (const auto& k : kinds)

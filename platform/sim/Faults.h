@@ -22,6 +22,7 @@ enum class FaultKind {
   Unplug,        // the device disappears at this point
   Reject,        // the drive aborts the command without acting on it
   Throw,         // the call raises an exception, as a crashing driver shim would
+  Replace,       // data-in is replaced by `data` (zero-filled past its end)
 };
 
 struct FaultRule {
@@ -33,6 +34,7 @@ struct FaultRule {
   double seconds = 0;       // for Stall
   int times = -1;           // how often it fires; -1 for always
   int skip = 0;             // matching events to let pass first
+  std::vector<uint8_t> data;  // for Replace
 };
 
 class FaultList {

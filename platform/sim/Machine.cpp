@@ -119,6 +119,14 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
     case FaultKind::Zeros:
       if (dataIn) std::memset(request.data, 0, request.length);
       break;
+    case FaultKind::Replace:
+      if (dataIn) {
+        std::memset(request.data, 0, request.length);
+        if (!fault->data.empty())
+          std::memcpy(request.data, fault->data.data(),
+                      std::min<size_t>(fault->data.size(), request.length));
+      }
+      break;
     default:
       break;
   }

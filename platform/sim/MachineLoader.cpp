@@ -52,6 +52,7 @@ void ParseFaults(const json& j, FaultList& faults) {
     rule.seconds = Get<double>(f, "seconds", 0.0);
     rule.times = Get<int>(f, "times", -1);
     rule.skip = Get<int>(f, "skip", 0);
+    rule.data = ParseHex(Get<std::string>(f, "data", ""));
     faults.Add(rule);
   }
 }

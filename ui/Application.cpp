@@ -1,0 +1,97 @@
+#include "ui/Application.h"
+
+#include <commctrl.h>
+
+#include "disklib/system/HiTimer.h"
+#include "ui/Form.h"
+#include "ui/WindowClass.h"
+
+namespace ui {
+
+namespace {
+TApplication theApplication;
+
+void PumpForHiTimer() { Application->ProcessMessages(); }
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+void TApplication::Initialize() {
+  uiThread_ = GetCurrentThreadId();
+  terminated_ = false;
+  INITCOMMONCONTROLSEX controls = {sizeof(controls),
+                                   ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  HiTimer::SetMessagePump(&PumpForHiTimer);
+}
+
+void TApplication::CreateForm(TForm* form) {
+  if (!MainForm) MainForm = form;
+}
+
+bool TApplication::IsUiThread() const { return GetCurrentThreadId() == uiThread_; }
+
+void TApplication::ProcessMessages() {
+  if (!IsUiThread()) return;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void TApplication::Run() {
+  if (MainForm) MainForm->Show();
+  MSG msg;
+  while (!terminated_) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  terminated_ = true;
+}
+
+void TApplication::Minimize() {
+  if (MainForm) ShowWindow(MainForm->Handle(), SW_MINIMIZE);
+  if (OnMinimize) OnMinimize(nullptr);
+}
+
+void TApplication::Restore() {
+  if (MainForm) {
+    ShowWindow(MainForm->Handle(), IsIconic(MainForm->Handle()) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(MainForm->Handle());
+  }
+  if (OnRestore) OnRestore(nullptr);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  std::string text = error.what();
+  if (text.empty()) text = "Unknown error.";
+  if (OnException) {
+    OnException(text);
+    return;
+  }
+  MessageBoxA(MainForm ? MainForm->Handle() : nullptr, text.c_str(), Title.c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
+HWND TApplication::UtilityWindow() {
+  if (!utility_) {
+    RegisterWindowClass("KestrelUtility", DefWindowProcA);
+    utility_ = CreateWindowExA(0, "KestrelUtility", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  }
+  return utility_;
+}
+
+}  // namespace ui

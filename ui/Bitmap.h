@@ -1,0 +1,47 @@
+// An off-screen picture: a 32-bit top-down DIB with its own device context and canvas, whose
+// pixels can be read and written directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ui/Canvas.h"
+
+namespace ui {
+
+class TBitmap {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height) { SetSize(width, height); }
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  void SetSize(int width, int height);  // contents become black
+  void Assign(const TBitmap& other);
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  HBITMAP Handle() const { return bitmap_; }
+  HDC DC() const { return dc_; }
+  TCanvas& Canvas() { return *canvas_; }
+
+  TColor Pixel(int x, int y) const;  // clNone outside the picture
+  void SetPixel(int x, int y, TColor colour);
+
+  // Transparent pictures leave out the pixels of TransparentColor when drawn; by default that
+  // is the colour of the bottom-left pixel, as designers expect.
+  bool Transparent = false;
+  TColor TransparentColor = clNone;
+  TColor EffectiveTransparentColor() const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ oldBitmap_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace ui

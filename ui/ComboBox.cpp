@@ -1,0 +1,77 @@
+#include "ui/ComboBox.h"
+
+#include "ui/Canvas.h"
+
+namespace ui {
+
+TComboBox::TComboBox(TContainer* parent, int itemHeight)
+    : TWinControl(parent), itemHeight_(itemHeight) {
+  Width = 145;
+  Height = itemHeight + 6;
+  Font.Color = clBlack;
+  CreateHandle("COMBOBOX", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                               CBS_HASSTRINGS);
+  // The creation asked the parent for item heights before this control was known to it.
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, itemHeight);
+  SyncWindow();
+}
+
+void TComboBox::AddItem(const std::string& text) {
+  SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TComboBox::Clear() { SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
+
+int TComboBox::Count() const {
+  return static_cast<int>(SendMessageA(Handle(), CB_GETCOUNT, 0, 0));
+}
+
+std::string TComboBox::Item(int index) const {
+  LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return "";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+int TComboBox::ItemIndex() const {
+  return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+}
+
+void TComboBox::SetItemIndex(int index) {
+  SendMessageA(Handle(), CB_SETCURSEL, index, 0);
+}
+
+void TComboBox::WndProc(TMessage& message) {
+  if (message.Msg == WM_DRAWITEM) {
+    DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam));
+    message.Result = TRUE;
+    return;
+  }
+  if (message.Msg == WM_COMMAND && reinterpret_cast<HWND>(message.LParam) == Handle()) {
+    if (HIWORD(message.WParam) == CBN_SELCHANGE && OnChange) OnChange(this);
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
+// Plain drawing for a combobox whose procedure nobody replaced: the item's text on white,
+// or on the accent colour when selected.
+void TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
+  TCanvas canvas(item.hDC);
+  bool selected = (item.itemState & ODS_SELECTED) != 0;
+  canvas.Brush.Color = selected ? theme::Accent : clWhite;
+  canvas.FillRect(item.rcItem);
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  canvas.Font.Assign(Font);
+  canvas.Font.Color = selected ? clWhite : Font.Color.get();
+  canvas.Brush.Style = bsClear;
+  RECT text = item.rcItem;
+  text.left += 6;
+  canvas.TextRect(text, Item(static_cast<int>(item.itemID)),
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+#include "ui/DownloadDialog.h"
+
+#include <commctrl.h>
+
+#include "ui/Graphics.h"
+#include "ui/WindowClass.h"
+
+namespace ui {
+
+namespace {
+const char kDownloadClass[] = "KestrelDownloadDialog";
+const int kCancelId = IDCANCEL;
+}  // namespace
+
+TDownloadDialog::~TDownloadDialog() { Close(); }
+
+void TDownloadDialog::Show(HWND owner) {
+  RegisterWindowClass(kDownloadClass, &TDownloadDialog::WindowProc, 0,
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  Close();
+  cancelled_ = false;
+  position_ = 0;
+  owner_ = owner;
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  RECT frame = {0, 0, 360, 110};
+  AdjustWindowRect(&frame, style, FALSE);
+  int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  RECT around;
+  if (!owner || !GetWindowRect(owner, &around)) SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
+  window_ = CreateWindowExA(WS_EX_DLGMODALFRAME, kDownloadClass, Caption.c_str(), style,
+                            around.left + (around.right - around.left - width) / 2,
+                            around.top + (around.bottom - around.top - height) / 2, width,
+                            height, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  static TFont font;
+  HWND text = CreateWindowExA(0, "STATIC", Text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
+                                                           SS_PATHELLIPSIS,
+                              12, 12, 336, 18, window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+  bar_ = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 12, 36, 336, 18, window_,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(bar_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  button_ = CreateWindowExA(0, "BUTTON", CancelCaption.c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 268, 72, 80, 26,
+                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
+                            GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+  if (owner) EnableWindow(owner, FALSE);  // the owner waits for the download
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void TDownloadDialog::Close() {
+  if (!window_) return;
+  if (owner_) EnableWindow(owner_, TRUE);
+  SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+  window_ = bar_ = button_ = nullptr;
+}
+
+void TDownloadDialog::SetProgress(int64_t done, int64_t total) {
+  int position = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+  position_ = position < 0 ? 0 : (position > 100 ? 100 : position);
+  if (bar_) SendMessageA(bar_, PBM_SETPOS, position_, 0);
+}
+
+void TDownloadDialog::Cancel() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  if (OnCancel) OnCancel(this);
+}
+
+LRESULT CALLBACK TDownloadDialog::WindowProc(HWND window, UINT msg, WPARAM wParam,
+                                             LPARAM lParam) {
+  auto* dialog = reinterpret_cast<TDownloadDialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (dialog && ((msg == WM_COMMAND && LOWORD(wParam) == kCancelId) || msg == WM_CLOSE)) {
+    dialog->Cancel();
+    return 0;
+  }
+  return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,394 @@
+#include "ui/Form.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <vector>
+
+#include "ui/Application.h"
+#include "ui/WinControl.h"
+#include "ui/WindowClass.h"
+
+namespace ui {
+
+namespace {
+const UINT_PTR kHintTimer = 0x4B48;
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT result;
+  if (!IntersectRect(&result, &a, &b)) SetRectEmpty(&result);
+  return result;
+}
+
+TTTOOLINFOA HintTool(HWND form) {
+  TTTOOLINFOA tool = {};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;  // accepted by every version of the common controls
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = form;
+  tool.uId = 1;
+  return tool;
+}
+}  // namespace
+
+TForm::TForm(const std::string& className, const std::string& caption, int designWidth,
+             int designHeight)
+    : width_(designWidth), height_(designHeight) {
+  // The class procedure is replaced by the form's own once the window exists.
+  RegisterWindowClass(className.c_str(), DefWindowProcA, CS_DBLCLKS);
+  WindowProc = [this](TMessage& message) { WndProc(message); };
+  handle_ = CreateWindowExA(0, className.c_str(), caption.c_str(),
+                            WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                            designWidth, designHeight, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticProc));
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, handle_,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+  TTTOOLINFOA tool = HintTool(handle_);
+  tool.lpszText = const_cast<char*>("");
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 320);
+  backBuffer_.SetSize(width_, height_);
+  CenterOnScreen();
+}
+
+TForm::~TForm() {
+  if (OnDestroy) OnDestroy(this);
+  if (Application->MainForm == this) Application->MainForm = nullptr;
+  DeleteControls();
+  if (tooltip_) DestroyWindow(tooltip_);
+  SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+  DestroyWindow(handle_);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  backBuffer_.SetSize(width_, height_);
+  SetWindowPos(handle_, nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterOnScreen();
+  if (hasShape_) shapeRadius_ ? ShapeRounded(shapeRadius_) : ShapeFromPicture();
+  Invalidate();
+}
+
+void TForm::CenterOnScreen() {
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int x = work.left + (work.right - work.left - width_) / 2;
+  int y = work.top + (work.bottom - work.top - height_) / 2;
+  SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::ShapeFromPicture() {
+  hasShape_ = true;
+  shapeRadius_ = 0;
+  if (Picture.Empty()) return;
+  TColor cut = Picture.EffectiveTransparentColor();
+  int width = width_ < Picture.Width() ? width_ : Picture.Width();
+  int height = height_ < Picture.Height() ? height_ : Picture.Height();
+  std::vector<RECT> runs;
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    while (x < width) {
+      while (x < width && Picture.Pixel(x, y) == cut) ++x;
+      int start = x;
+      while (x < width && Picture.Pixel(x, y) != cut) ++x;
+      if (x > start) runs.push_back({start, y, x, y + 1});
+    }
+  }
+  std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+  auto* region = reinterpret_cast<RGNDATA*>(data.data());
+  region->rdh.dwSize = sizeof(RGNDATAHEADER);
+  region->rdh.iType = RDH_RECTANGLES;
+  region->rdh.nCount = static_cast<DWORD>(runs.size());
+  region->rdh.nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+  region->rdh.rcBound = {0, 0, width, height};
+  if (!runs.empty()) memcpy(region->Buffer, runs.data(), runs.size() * sizeof(RECT));
+  HRGN shape = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
+  SetWindowRgn(handle_, shape, TRUE);  // the window owns the region from now on
+}
+
+void TForm::ShapeRounded(int radius) {
+  hasShape_ = true;
+  shapeRadius_ = radius;
+  SetWindowRgn(handle_, CreateRoundRectRgn(0, 0, width_ + 1, height_ + 1, radius, radius), TRUE);
+}
+
+void TForm::Show() {
+  SyncWindows(*this);
+  ShowWindow(handle_, SW_SHOW);
+  UpdateWindow(handle_);
+}
+
+void TForm::Hide() {
+  HideHint();
+  ShowWindow(handle_, SW_HIDE);
+}
+
+bool TForm::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+
+void TForm::Close() {
+  if (OnClose) OnClose(this);
+  Hide();
+  if (Application->MainForm == this) Application->Terminate();
+}
+
+LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  WindowProc(message);
+  return message.Result;
+}
+
+LRESULT CALLBACK TForm::StaticProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!form) return DefWindowProcA(window, msg, wParam, lParam);
+  try {
+    return form->Perform(msg, wParam, lParam);
+  } catch (const std::exception& error) {
+    Application->HandleException(error);
+    return 0;
+  }
+}
+
+void TForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(handle_, &paint);
+      PaintNow();
+      BitBlt(dc, 0, 0, width_, height_, backBuffer_.DC(), 0, 0, SRCCOPY);
+      EndPaint(handle_, &paint);
+      return;
+    }
+    case WM_ERASEBKGND:
+      message.Result = 1;
+      return;
+    case WM_MOUSEMOVE:
+      if (!trackingLeave_) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, handle_, 0};
+        trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+      }
+      MouseMove(static_cast<short>(LOWORD(message.LParam)),
+                static_cast<short>(HIWORD(message.LParam)));
+      return;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      if (!pressed_) SetHovered(nullptr);
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      int x = static_cast<short>(LOWORD(message.LParam));
+      int y = static_cast<short>(HIWORD(message.LParam));
+      HideHint();
+      pressed_ = ControlAt(x, y);
+      if (pressed_) {
+        SetCapture(handle_);
+        POINT at = pressed_->FormPosition();
+        pressed_->MouseDown(x - at.x, y - at.y);
+      }
+      return;
+    }
+    case WM_LBUTTONUP: {
+      int x = static_cast<short>(LOWORD(message.LParam));
+      int y = static_cast<short>(HIWORD(message.LParam));
+      TControl* control = pressed_;
+      pressed_ = nullptr;
+      if (!control) return;
+      ReleaseCapture();
+      POINT at = control->FormPosition();
+      control->MouseUp(x - at.x, y - at.y);
+      if (ControlAt(x, y) == control) control->Click();
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT at = {static_cast<short>(LOWORD(message.LParam)),
+                  static_cast<short>(HIWORD(message.LParam))};
+      ScreenToClient(handle_, &at);
+      int delta = static_cast<short>(HIWORD(message.WParam));
+      for (TControl* control = ControlAt(at.x, at.y); control;
+           control = control->Parent()->AsControl()) {
+        if (control->MouseWheel(delta)) break;
+      }
+      return;
+    }
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(message.WParam) == handle_ && LOWORD(message.LParam) == HTCLIENT) {
+        UpdateCursor();
+        message.Result = TRUE;
+        return;
+      }
+      break;
+    case WM_TIMER:
+      if (message.WParam == kHintTimer) {
+        KillTimer(handle_, kHintTimer);
+        ShowHintNow();
+        return;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(message.WParam) != WA_INACTIVE && OnActivate) OnActivate(this);
+      break;
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMMAND:
+    case WM_NOTIFY:
+      if (ForwardToChild(message)) return;
+      break;
+  }
+  message.Result = DefWindowProcA(handle_, message.Msg, message.WParam, message.LParam);
+}
+
+// Notifications a child window sends its parent go back to that control's window procedure.
+bool TForm::ForwardToChild(TMessage& message) {
+  HWND child = nullptr;
+  if (message.Msg == WM_DRAWITEM) {
+    child = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam)->hwndItem;
+  } else if (message.Msg == WM_COMMAND) {
+    child = reinterpret_cast<HWND>(message.LParam);
+  } else if (message.Msg == WM_NOTIFY) {
+    child = reinterpret_cast<NMHDR*>(message.LParam)->hwndFrom;
+  } else if (message.Msg == WM_MEASUREITEM) {
+    return false;  // item heights are set on the control itself
+  }
+  TWinControl* control = child ? TWinControl::FromHandle(child) : nullptr;
+  if (!control) return false;
+  message.Result = control->Perform(message.Msg, message.WParam, message.LParam);
+  return true;
+}
+
+void TForm::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void TForm::PaintNow() {
+  if (backBuffer_.Width() != width_ || backBuffer_.Height() != height_) {
+    backBuffer_.SetSize(width_, height_);
+  }
+  TCanvas& canvas = backBuffer_.Canvas();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = Color;
+  canvas.FillRect({0, 0, width_, height_});
+  if (!Picture.Empty()) canvas.Draw(0, 0, Picture);
+  PaintControls(canvas, *this);
+  HDC dc = canvas.Handle();
+  SelectClipRgn(dc, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  GdiFlush();
+}
+
+void TForm::PaintControls(TCanvas& canvas, TContainer& container) {
+  HDC dc = canvas.Handle();
+  RECT clip = container.ClientClip();
+  for (size_t i = 0; i < container.Controls().size(); ++i) {
+    TControl* control = container.Controls()[i];
+    if (!control->Visible || control->Windowed()) continue;
+    POINT at = control->FormPosition();
+    RECT area = Intersect(clip, {at.x, at.y, at.x + control->Width, at.y + control->Height});
+    if (IsRectEmpty(&area)) continue;
+    HRGN region = CreateRectRgnIndirect(&area);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    SetViewportOrgEx(dc, at.x, at.y, nullptr);
+    control->Paint(canvas);
+    if (TContainer* inner = control->AsContainer()) PaintControls(canvas, *inner);
+  }
+}
+
+TControl* TForm::ControlAt(int x, int y) {
+  POINT point = {x, y};
+  TContainer* container = this;
+  TControl* found = nullptr;
+  for (;;) {
+    TControl* hit = nullptr;
+    RECT clip = container->ClientClip();
+    if (!PtInRect(&clip, point)) break;
+    const auto& controls = container->Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+      TControl* control = *it;
+      if (!control->Visible || control->Windowed()) continue;
+      POINT at = control->FormPosition();
+      RECT area = {at.x, at.y, at.x + control->Width, at.y + control->Height};
+      if (PtInRect(&area, point)) {
+        hit = control;
+        break;
+      }
+    }
+    // A disabled control takes no mouse; the container it sits on gets it.
+    if (!hit || !hit->Enabled) break;
+    found = hit;
+    container = hit->AsContainer();
+    if (!container) break;
+  }
+  return found;
+}
+
+void TForm::MouseMove(int x, int y) {
+  if (pressed_) return;  // the pressed control keeps the mouse until the button is up
+  SetHovered(ControlAt(x, y));
+}
+
+void TForm::SetHovered(TControl* control) {
+  if (control == hovered_) return;
+  HideHint();
+  TControl* old = hovered_;
+  hovered_ = control;
+  if (old) old->MouseLeave();
+  POINT cursor;
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) == handle_) UpdateCursor();
+  if (hovered_) {
+    hovered_->MouseEnter();
+    if (ShowHint && !hovered_->Hint.empty()) SetTimer(handle_, kHintTimer, HintPause, nullptr);
+  }
+}
+
+// The cursor of the control under the mouse; set again when the mouse enters another one,
+// since WM_SETCURSOR comes before the move that changes the control.
+void TForm::UpdateCursor() {
+  TCursor cursor = hovered_ ? hovered_->Cursor : crDefault;
+  LPCTSTR shape = cursor == crHandPoint ? IDC_HAND : cursor == crSizeWE ? IDC_SIZEWE : IDC_ARROW;
+  SetCursor(LoadCursor(nullptr, shape));
+}
+
+void TForm::ShowHintNow() {
+  if (!hovered_ || hovered_->Hint.empty() || !tooltip_) return;
+  TTTOOLINFOA tool = HintTool(handle_);
+  tool.lpszText = const_cast<char*>(hovered_->Hint.c_str());
+  SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT cursor;
+  GetCursorPos(&cursor);
+  SendMessageA(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + 12, cursor.y + 20));
+  SendMessageA(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::HideHint() {
+  KillTimer(handle_, kHintTimer);
+  if (!tooltip_) return;
+  TTTOOLINFOA tool = HintTool(handle_);
+  SendMessageA(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TForm::ControlChanged(TControl* control) {
+  SyncWindows(*this);
+  Invalidate();
+}
+
+void TForm::ControlRemoved(TControl* control) {
+  if (hovered_ == control) hovered_ = nullptr;
+  if (pressed_ == control) pressed_ = nullptr;
+  Invalidate();
+}
+
+void TForm::SyncWindows(TContainer& container) {
+  for (TControl* control : container.Controls()) {
+    if (control->Windowed()) static_cast<TWinControl*>(control)->SyncWindow();
+    if (TContainer* inner = control->AsContainer()) SyncWindows(*inner);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+// The form: a borderless top-level window, shaped by a region, centred and of fixed size,
+// that paints its windowless controls double-buffered in z-order, hit-tests the mouse for
+// them (enter, leave, click, cursor) and shows their hints as tooltips. Real child windows
+// (TWinControl) sit on it and get their parent notifications passed back to them.
+#pragma once
+
+#include <string>
+
+#include "ui/Bitmap.h"
+#include "ui/Control.h"
+
+namespace ui {
+
+class TForm : public TObject, public TContainer, public ChangeSink {
+ public:
+  // The window is made at once, hidden, with the designed client size; `className` and
+  // `caption` are what other programs find it by.
+  TForm(const std::string& className, const std::string& caption, int designWidth,
+        int designHeight);
+  ~TForm() override;
+
+  HWND Handle() const { return handle_; }
+  int ClientWidth() const { return width_; }
+  int ClientHeight() const { return height_; }
+  // Cuts or grows the window to this client size and centres it on the screen.
+  void SetClientSize(int width, int height);
+  void CenterOnScreen();
+
+  Property<TColor> Color{this, theme::Background};
+  // Drawn at 0, 0 under every control, clipped to the client size.
+  TBitmap Picture;
+  // Gives the window the outline of Picture: pixels of its transparent colour are cut away.
+  void ShapeFromPicture();
+  void ShapeRounded(int radius);
+
+  void Show();
+  void Hide();
+  bool Visible() const;
+  // Runs OnClose, hides the window and, for the main form, ends the application.
+  void Close();
+
+  TWndMethod WindowProc;  // replaceable, starts as WndProc
+  LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  bool ShowHint = true;
+  int HintPause = 500;  // milliseconds of hovering before a hint shows
+  HWND HintWindow() const { return tooltip_; }
+  TControl* HoveredControl() const { return hovered_; }
+
+  TNotifyEvent OnActivate, OnClose, OnDestroy;
+
+  // The back buffer the controls were last painted into; PaintNow repaints it at once.
+  TBitmap& BackBuffer() { return backBuffer_; }
+  void PaintNow();
+  void Invalidate();
+
+  TControl* ControlAt(int x, int y);  // topmost enabled windowless control, form coordinates
+
+  // TContainer
+  TForm* OwnerForm() override { return this; }
+  POINT ClientOrigin() override { return {0, 0}; }
+  RECT ClientClip() override { return {0, 0, width_, height_}; }
+  bool ChildrenShowing() override { return true; }
+
+  void Changed() override { Invalidate(); }
+  void ControlChanged(TControl* control);
+  void ControlRemoved(TControl* control);
+
+ protected:
+  virtual void WndProc(TMessage& message);
+
+ private:
+  static LRESULT CALLBACK StaticProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void PaintControls(TCanvas& canvas, TContainer& container);
+  void SyncWindows(TContainer& container);
+  void MouseMove(int x, int y);
+  void SetHovered(TControl* control);
+  void UpdateCursor();
+  void ShowHintNow();
+  void HideHint();
+  bool ForwardToChild(TMessage& message);
+
+  HWND handle_ = nullptr;
+  HWND tooltip_ = nullptr;
+  int width_, height_;
+  TBitmap backBuffer_;
+  TControl* hovered_ = nullptr;
+  TControl* pressed_ = nullptr;
+  bool trackingLeave_ = false;
+  bool hasShape_ = false;
+  int shapeRadius_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+#include "ui/Graphics.h"
+
+#include <map>
+#include <tuple>
+
+namespace ui {
+
+void TFont::Assign(const TFont& other) {
+  Name = other.Name.get();
+  Color = other.Color.get();
+  Height = other.Height.get();
+  Bold = other.Bold.get();
+}
+
+HFONT TFont::Handle() const {
+  // A window uses a handful of fonts; creating them once keeps painting cheap.
+  static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+  auto key = std::make_tuple(Name.get(), Height.get(), Bold.get());
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  LOGFONTA font = {};
+  font.lfHeight = -(Height < 0 ? -Height : Height);
+  font.lfWeight = Bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynA(font.lfFaceName, Name.get().c_str(), LF_FACESIZE);
+  HFONT handle = CreateFontIndirectA(&font);
+  fonts.emplace(key, handle);
+  return handle;
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#include "ui/Label.h"
+
+#include "ui/Bitmap.h"
+
+namespace ui {
+
+TLabel::TLabel(TContainer* parent) : TControl(parent) {
+  Transparent = true;
+  Width = 65;
+  Height = 17;
+}
+
+UINT TLabel::TextFormat() const {
+  UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+  if (WordWrap) format |= DT_WORDBREAK;
+  if (Alignment == taCenter) format |= DT_CENTER;
+  if (Alignment == taRightJustify) format |= DT_RIGHT;
+  return format;
+}
+
+void TLabel::Changed() {
+  if (AutoSize) {
+    static TBitmap measure(1, 1);
+    TCanvas& canvas = measure.Canvas();
+    canvas.Font.Assign(Font);
+    RECT area = {0, 0, WordWrap ? Width.get() : 0, 0};
+    canvas.TextWidth(" ");  // selects the font
+    DrawTextA(canvas.Handle(), Caption.get().empty() ? " " : Caption.get().c_str(), -1, &area,
+              TextFormat() | DT_CALCRECT);
+    if (!WordWrap) Width = area.right - area.left;
+    Height = area.bottom - area.top;
+  }
+  TControl::Changed();
+}
+
+void TLabel::Paint(TCanvas& canvas) {
+  PaintBackground(canvas);
+  canvas.Font.Assign(Font);
+  if (!Enabled) canvas.Font.Color = theme::TextDisabled;
+  canvas.Brush.Style = bsClear;
+  canvas.TextRect({0, 0, Width, Height}, Caption, TextFormat());
+  canvas.Brush.Style = bsSolid;
+}
+
+}  // namespace ui

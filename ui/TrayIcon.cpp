@@ -1,0 +1,99 @@
+#include "ui/TrayIcon.h"
+
+#include <shellapi.h>
+
+#include <exception>
+
+#include "ui/Application.h"
+#include "ui/Form.h"
+#include "ui/WindowClass.h"
+
+namespace ui {
+
+namespace {
+const char kTrayClass[] = "KestrelTrayIcon";
+UINT TaskbarCreated() {
+  static UINT message = RegisterWindowMessageA("TaskbarCreated");
+  return message;
+}
+}  // namespace
+
+TTrayIcon::TTrayIcon() {
+  RegisterWindowClass(kTrayClass, &TTrayIcon::WindowProc);
+  window_ = CreateWindowExA(0, kTrayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TTrayIcon::~TTrayIcon() {
+  if (added_) Update(NIM_DELETE);
+  DestroyWindow(window_);
+}
+
+void TTrayIcon::Changed() {
+  if (Enabled) {
+    Update(added_ ? NIM_MODIFY : NIM_ADD);
+  } else if (added_) {
+    Update(NIM_DELETE);
+  }
+}
+
+void TTrayIcon::Update(DWORD action) {
+  NOTIFYICONDATAA data = {};
+  data.cbSize = NOTIFYICONDATAA_V2_SIZE;  // Windows XP's layout, understood by all later
+  data.hWnd = window_;
+  data.uID = 1;
+  data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_ICON;
+  data.uCallbackMessage = CallbackMessage;
+  data.hIcon = Icons ? Icons->Icon(IconIndex) : nullptr;
+  if (!data.hIcon) data.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  lstrcpynA(data.szTip, Hint.get().c_str(), sizeof(data.szTip));
+  Shell_NotifyIconA(action, &data);
+  // A shell without a notification area refuses the icon; the window still hides and
+  // restores, and the icon is offered again when a taskbar appears.
+  added_ = action != NIM_DELETE;
+}
+
+void TTrayIcon::MinimizeApp() {
+  hidden_ = true;
+  if (Application->MainForm) ShowWindow(Application->MainForm->Handle(), SW_HIDE);
+}
+
+void TTrayIcon::RestoreApp() {
+  hidden_ = false;
+  Application->Restore();
+}
+
+LRESULT CALLBACK TTrayIcon::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* tray = reinterpret_cast<TTrayIcon*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (tray) {
+    try {
+      if (msg == CallbackMessage) {
+        switch (LOWORD(lParam)) {
+          case WM_LBUTTONUP:
+          case WM_LBUTTONDBLCLK:
+            tray->RestoreApp();
+            return 0;
+          case WM_RBUTTONUP:
+            if (tray->PopupMenu) {
+              POINT at;
+              GetCursorPos(&at);
+              tray->PopupMenu->Popup(window, at.x, at.y);
+            }
+            return 0;
+        }
+        return 0;
+      }
+      if (msg == TaskbarCreated() && tray->Enabled) {
+        tray->Update(NIM_ADD);
+        return 0;
+      }
+    } catch (const std::exception& error) {
+      Application->HandleException(error);
+      return 0;
+    }
+  }
+  return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+}  // namespace ui

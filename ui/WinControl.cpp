@@ -1,0 +1,121 @@
+#include "ui/WinControl.h"
+
+#include <exception>
+
+#include "ui/Application.h"
+#include "ui/Form.h"
+
+namespace ui {
+
+namespace {
+const char kControlProp[] = "KestrelControl";
+}
+
+TWinControl::TWinControl(TContainer* parent) : TControl(parent) {
+  WindowProc = [this](TMessage& message) { WndProc(message); };
+}
+
+TWinControl::~TWinControl() {
+  if (handle_) {
+    RemovePropA(handle_, kControlProp);
+    SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(nativeProc_));
+    DestroyWindow(handle_);
+  }
+}
+
+TWinControl* TWinControl::FromHandle(HWND window) {
+  return static_cast<TWinControl*>(GetPropA(window, kControlProp));
+}
+
+void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle) {
+  HWND parentWindow = Form()->Handle();
+  POINT at = FormPosition();
+  handle_ = CreateWindowExA(exStyle, className, "", WS_CHILD | WS_CLIPSIBLINGS | style, at.x,
+                            at.y, Width, WindowHeight(), parentWindow, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  SetPropA(handle_, kControlProp, this);
+  nativeProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+  SyncWindow();
+}
+
+LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT msg, WPARAM wParam,
+                                           LPARAM lParam) {
+  TWinControl* control = FromHandle(window);
+  if (!control) return DefWindowProcA(window, msg, wParam, lParam);
+  try {
+    if (msg == WM_MOUSEMOVE && !control->mouseTracked_) {
+      TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
+      control->mouseTracked_ = TrackMouseEvent(&track) != FALSE;
+      control->Perform(CM_MOUSEENTER, 0, 0);
+    } else if (msg == WM_MOUSELEAVE) {
+      control->mouseTracked_ = false;
+      control->Perform(CM_MOUSELEAVE, 0, 0);
+    }
+    return control->Perform(msg, wParam, lParam);
+  } catch (const std::exception& error) {
+    Application->HandleException(error);
+    return 0;
+  }
+}
+
+LRESULT TWinControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  WindowProc(message);
+  return message.Result;
+}
+
+LRESULT TWinControl::CallNative(TMessage& message) {
+  message.Result =
+      CallWindowProcA(nativeProc_, handle_, message.Msg, message.WParam, message.LParam);
+  return message.Result;
+}
+
+void TWinControl::WndProc(TMessage& message) {
+  // Our own notifications and the parent's forwarded ones mean nothing to the window class.
+  switch (message.Msg) {
+    case CM_MOUSEENTER:
+      TControl::MouseEnter();
+      return;
+    case CM_MOUSELEAVE:
+      TControl::MouseLeave();
+      return;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+      return;  // the window class would send them to the parent again
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(message.LParam) == handle_) return;  // passed back by the form
+      break;
+  }
+  CallNative(message);
+}
+
+void TWinControl::SetFocus() {
+  if (handle_) ::SetFocus(handle_);
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SyncWindow() {
+  if (!handle_) return;
+  // Touches the window only where it differs: moving or re-fonting a combobox closes its
+  // open list, and any label change on the form comes through here.
+  POINT at = FormPosition();
+  RECT want = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
+  if (!EqualRect(&want, &placed_)) {
+    SetWindowPos(handle_, nullptr, at.x, at.y, Width, WindowHeight(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = want;
+  }
+  HFONT font = Font.Handle();
+  if (font != font_) {
+    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    font_ = font;
+  }
+  if ((IsWindowEnabled(handle_) != FALSE) != Enabled) EnableWindow(handle_, Enabled);
+  bool show = Showing();
+  bool shown = (GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != show) ShowWindow(handle_, show ? SW_SHOWNA : SW_HIDE);
+}
+
+}  // namespace ui
