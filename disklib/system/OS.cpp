@@ -6,20 +6,13 @@
 #include <functional>
 #include <vector>
 
+#include "disklib/system/Kernel32Entry.h"
 #include "platform/os.h"
 
 namespace {
 
 typedef void(WINAPI* GetNativeSystemInfoFn)(LPSYSTEM_INFO);
 typedef BOOL(WINAPI* GetProductInfoFn)(DWORD, DWORD, DWORD, DWORD, PDWORD);
-
-template <typename F>
-F Kernel32Entry(const char* name) {
-  HMODULE kernel32 = os::GetModuleHandleA("kernel32.dll");
-  // Through the generic function type, which converts to any other without complaint.
-  return kernel32 ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(os::GetProcAddress(kernel32, name)))
-                  : nullptr;
-}
 
 bool NativeArchitectureIs(WORD architecture) {
   auto getNativeSystemInfo = Kernel32Entry<GetNativeSystemInfoFn>("GetNativeSystemInfo");

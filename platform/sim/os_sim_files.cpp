@@ -5,6 +5,7 @@
 
 #include "platform/os.h"
 #include "platform/sim/SimFiles.h"
+#include "platform/sim/SimModules.h"
 
 namespace sim {
 
@@ -57,6 +58,11 @@ FileModel& AddFile(Machine& machine, const std::string& path, std::vector<uint8_
 
 Device* OpenFileModel(Machine& machine, const std::string& path, DWORD disposition) {
   FileModel* file = FindFile(machine, path);
+  const bool writes = !file || disposition == CREATE_ALWAYS;
+  if (writes && disposition != OPEN_EXISTING && !machine.system.version.administrator) {
+    os::SetLastError(ERROR_ACCESS_DENIED);  // the Windows folders are the administrators'
+    return nullptr;
+  }
   if (!file) {
     if (!machine.system.folders.count(Lower(FolderOf(path)))) {
       os::SetLastError(ERROR_PATH_NOT_FOUND);
@@ -146,6 +152,13 @@ BOOL DeleteFileA(LPCSTR fileName) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
+  const std::string loadedAs = "|" + sim::Lower(path);
+  for (const auto& handle : machine.system.handles)
+    if (handle.second.rfind(sim::kModuleTag, 0) == 0 && handle.second.size() > loadedAs.size() &&
+        handle.second.compare(handle.second.size() - loadedAs.size(), loadedAs.size(), loadedAs) == 0) {
+      SetLastError(ERROR_ACCESS_DENIED);  // a loaded library cannot be deleted
+      return FALSE;
+    }
   machine.Log(path, "file deleted");
   machine.devices.erase(std::find_if(machine.devices.begin(), machine.devices.end(),
                                      [file](const auto& d) { return d.get() == file; }));
