@@ -14,6 +14,7 @@ int RunSmart(const CliArgs& args);
 int RunVendor(const CliArgs& args);
 int RunGeometry(const CliArgs& args);
 int RunOs(const CliArgs& args);
+int RunScan(const CliArgs& args);
 
 // Route arguments for a drive addressed by path on this machine: the transport follows
 // the drive's bus; the options pick the older system's IDE route (OS version below 6) or

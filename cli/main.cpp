@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"vendor", RunVendor, "vendor PATH        firmware name, link speed, reserved space, hardware model, EEPROM"},
     {"geometry", RunGeometry, "geometry PATH      disk geometry, capacity class and TRIM property"},
     {"os", RunOs, "os                 Windows description and OS version code"},
+    {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)"},
 };
 
 int Usage() {
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 #endif
-  if (args.empty()) return Usage();
+  if (args.empty() || args[0] == "--log") return RunScan(args);
   for (const auto& command : kCommands)
     if (args[0] == command.name) return command.run(CliArgs(args.begin() + 1, args.end()));
   return Usage();

@@ -445,3 +445,5 @@ typedef struct _SERVICE_STATUS {
 #define ERROR_SERVICE_EXISTS 1073L
 
 #endif  // _WIN32
+
+#include "platform/wintypes_devices.h"

@@ -20,6 +20,10 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
       return DriveGeometry(machine, call);
     case IOCTL_STORAGE_QUERY_PROPERTY:
       return StorageQueryProperty(machine, call);
+    case IOCTL_SCSI_GET_ADDRESS:
+      return ScsiGetAddress(call);
+    case IOCTL_STORAGE_GET_DEVICE_NUMBER:
+      return StorageGetDeviceNumber(call);
     case IOCTL_ATA_PASS_THROUGH:
       return AtaPassThrough(machine, call);
     case IOCTL_SCSI_PASS_THROUGH:

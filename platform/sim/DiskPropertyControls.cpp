@@ -29,6 +29,8 @@ bool DiskDeviceModel::StorageQueryProperty(Machine& machine, IoctlCall& call) {
   }
   std::memcpy(&query, call.in, offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters));
   switch (query.PropertyId) {
+    case StorageDeviceProperty:
+      return StorageDeviceDescriptor(call);
     case StorageDeviceTrimProperty: {
       if (trim == TrimProperty::Absent) {
         call.error = ERROR_NOT_SUPPORTED;

@@ -7,12 +7,10 @@ namespace sim {
 
 namespace {
 
-bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+// Paths compare without regard to case.
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 // Deterministic noise for the Garbage fault.
@@ -29,10 +27,14 @@ void FillNoise(uint8_t* data, uint32_t length) {
 }  // namespace
 
 Device* Machine::FindByPath(const std::string& path) {
-  for (auto& device : devices)
-    for (const auto& p : device->paths)
-      if (SamePath(p, path)) return device.get();
-  return nullptr;
+  if (pathIndexSize_ != devices.size()) {
+    pathIndex_.clear();
+    for (auto& device : devices)
+      for (const auto& p : device->paths) pathIndex_.emplace(LowerCase(p), device.get());
+    pathIndexSize_ = devices.size();
+  }
+  auto it = pathIndex_.find(LowerCase(path));
+  return it == pathIndex_.end() ? nullptr : it->second;
 }
 
 Device* Machine::FindById(const std::string& id) {

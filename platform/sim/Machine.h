@@ -5,6 +5,7 @@
 // thread and the window thread may both reach the machine.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "platform/sim/AtaDrive.h"
+#include "platform/sim/DeviceTree.h"
 #include "platform/sim/DiskProperties.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/StorageIdentity.h"
 #include "platform/sim/SystemState.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
@@ -58,6 +61,7 @@ class DiskDeviceModel : public Device {
   // (SCSI pass-through knows ATA PASS-THROUGH), "lsi_miniport", "cmd_ide_miniport", "ide".
   std::vector<std::string> routes;
   std::string bus = "SATA";
+  StorageIdentity storage;  // what the storage stack reports about the disk
   bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
   DiskGeometrySpec geometry;
   TrimProperty trim = TrimProperty::Absent;
@@ -73,6 +77,10 @@ class DiskDeviceModel : public Device {
   bool IdePassThrough(Machine& machine, IoctlCall& call);
   bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
   bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
+  // Device descriptor, SCSI address and device number (DiskStorageControls.cpp).
+  bool StorageDeviceDescriptor(IoctlCall& call);
+  bool ScsiGetAddress(IoctlCall& call);
+  bool StorageGetDeviceNumber(IoctlCall& call);
 };
 
 // A readable trace of what happened to the machine (beyond the per-drive command lists).
@@ -87,9 +95,15 @@ class Machine {
   std::vector<std::unique_ptr<Device>> devices;
   std::vector<Volume> volumes;
   std::vector<JournalEntry> journal;
+  DeviceTree tree;
+  std::string computerName = "KESTREL-PC";
+  std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
   SystemState system;
 
+  // Paths are looked up through an index, rebuilt when devices are added; code that adds
+  // a path to a device already in the list calls PathsChanged().
   Device* FindByPath(const std::string& path);
+  void PathsChanged() { pathIndexSize_ = SIZE_MAX; }
   Device* FindById(const std::string& id);
   DiskDeviceModel* Disk(const std::string& id);
 
@@ -111,6 +125,8 @@ class Machine {
  private:
   std::map<uintptr_t, Device*> handles_;
   uintptr_t nextHandle_ = 0x1000;
+  std::map<std::string, Device*> pathIndex_;  // lower-case path -> device
+  size_t pathIndexSize_ = SIZE_MAX;            // devices.size() when the index was built
 };
 
 // The current machine and its lock.
@@ -124,6 +140,9 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText);
 void LoadMachine(const std::string& nameOrPath);
 // Fixture texts compiled into the program (machines/*.json), by name without ".json".
 const std::string* EmbeddedMachine(const std::string& name);
+
+// Answers IOCTL_STORAGE_GET_DEVICE_NUMBER for a disk or one of its volumes.
+bool AnswerDeviceNumber(IoctlCall& call, uint32_t deviceNumber, uint32_t partitionNumber);
 
 // Last system error of the calling thread as the simulated seam sets it.
 void SetError(uint32_t error);

@@ -7,6 +7,7 @@
 #include "platform/sim/DriveFeaturesLoader.h"
 #include "platform/sim/FixtureJson.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/MachineParts.h"
 #include "platform/sim/SystemLoader.h"
 
 namespace sim {
@@ -79,6 +80,7 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   disk->descriptorSense = senseFormat == "descriptor";
   if (auto f = j.find("faults"); f != j.end()) ParseFaults(*f, disk->faults);
   ParseDriveFeatures(j, *disk);
+  ParseStorageIdentity(j, *disk);
   return disk;
 }
 
@@ -88,6 +90,7 @@ Volume ParseVolume(const json& j) {
   volume.disk = Get<std::string>(j, "disk", "");
   volume.totalBytes = Get<uint64_t>(j, "totalBytes", 0);
   volume.freeBytes = Get<uint64_t>(j, "freeBytes", 0);
+  volume.driveType = ParseDriveType(Get<std::string>(j, "type", "fixed"));
   return volume;
 }
 
@@ -106,6 +109,9 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
       for (const auto& d : *disks) machine->devices.push_back(ParseDisk(d));
     if (auto volumes = root.find("volumes"); volumes != root.end())
       for (const auto& v : *volumes) machine->volumes.push_back(ParseVolume(v));
+    AddVolumeDevices(*machine);
+    ParseDeviceTree(root, *machine);
+    ParseUsbStack(root, *machine);
     ParseSystem(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());

@@ -1,6 +1,8 @@
 // Volumes of the simulated PC: a root ("C:\"), the disk it lives on, its size and free
 // space. Fixture: top-level "volumes": [{"root": "C:\\", "disk": "disk0", "totalBytes": N,
-// "freeBytes": N}]. Discovery and the free-space query read the same records.
+// "freeBytes": N, "type": "fixed"}]. Discovery and the free-space query read the same
+// records. "type" is fixed (default), removable, ramdisk, remote or cdrom; a volume with a
+// disk opens as "\\.\C:" and answers the disk's device number.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@ struct Volume {
   std::string disk;  // id of the disk device it lives on
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;
+  uint32_t driveType = 3;  // GetDriveTypeA value: DRIVE_FIXED
 };
 
 }  // namespace sim

@@ -1,0 +1,135 @@
+// Steps 12 to 16 of the disk scan: what the drive itself answers through the command layer.
+#include <cstring>
+
+#include "disklib/discovery/BrandTable.h"
+#include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveRoute.h"
+#include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/Texts.h"
+
+namespace {
+
+constexpr int32_t kNoMark = 255;
+
+// The transport of every command of the scan: the USB/SAS flag from the final bus name,
+// the SCSI flag from the adapter's bus text (so "iSCSI" counts), then RAID.
+_COMMAND_ROUTE ScanRoute(_HARD_DRIVE& drive, const std::string& busText, int timeout) {
+  _COMMAND_ROUTE route = RouteForDrive(drive);
+  const std::string bus = text::Trim(busText);
+  route.UsbOrSas = drive.BusName == "USB" || drive.BusName == "SAS";
+  route.ScsiBus = !route.UsbOrSas && (bus == "SCSI" || bus == "iSCSI");
+  route.Raid = !route.UsbOrSas && !route.ScsiBus && drive.BusName == "RAID";
+  route.TimeoutSeconds = timeout;
+  return route;
+}
+
+}  // namespace
+
+// World wide name, serial and board numbers from the EEPROM; failures leave them empty.
+void DiskEnumerator::ReadEeprom(_HARD_DRIVE& drive, const std::string& busText) {
+  constexpr uint8_t kEepromPage = 1;
+  constexpr int32_t kEepromLayout = 22;
+  CommandLog log;
+  _COMMAND_ROUTE route = ScanRoute(drive, busText, 60);
+  const bool read = Device->ReadEEPROM(drive.DevicePath, log, route, kEepromPage, 0) == Result::Pass;
+  std::string worldWideName, serial, pcba;
+  if (read && DiskDevice::DecodeEEPROM(kEepromLayout, Device->ReadBuffer(), log, worldWideName,
+                                       serial, pcba) == Result::Pass) {
+    drive.WorldWideName = worldWideName == "0000000000000000" ? "" : worldWideName;
+    drive.EepromSerialNumber = serial;
+    drive.PcbaNumber = pcba;
+  }
+  KeepLog(drive.DevicePath, log);
+}
+
+void DiskEnumerator::KeepLog(const std::string& devicePath, const CommandLog& log) {
+  if (!KeepCommandLogs) return;
+  CommandLog& kept = CommandLogs[devicePath];
+  kept.insert(kept.end(), log.begin(), log.end());
+}
+
+int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
+  // 12. Capacity and brand.
+  std::memset(drive.OutRegisters, 0, sizeof drive.OutRegisters);
+  std::memset(drive.OutPreviousRegisters, 0, sizeof drive.OutPreviousRegisters);
+  DISK_GEOMETRY geometry{};
+  if (Device->GetCapacityClass(drive.DevicePath, geometry, drive.CapacityClass) == Result::Pass)
+    drive.CapacityBytes = static_cast<uint64_t>(geometry.Cylinders.QuadPart) *
+                          geometry.TracksPerCylinder * geometry.SectorsPerTrack *
+                          geometry.BytesPerSector;
+  drive.BrandInPath = PathNamesBrand(drive.DevicePath) ? 1 : 0;
+
+  // 13. Identify: on AHCI first without any transport flag, which settles the bus as ATA.
+  CommandLog log;
+  const std::string parentService = text::UpperTrim(drive.ParentService);
+  if (parentService == "STORAHCI" || parentService == "MSAHCI") {
+    _COMMAND_ROUTE plain = RouteForDrive(drive);
+    plain.UsbOrSas = plain.ScsiBus = plain.Raid = false;
+    _IDENTIFY probe;
+    if (Device->Identify(drive.DevicePath, log, plain, probe) == Result::Pass)
+      busText = drive.BusName = "ATA";
+    KeepLog(drive.DevicePath, log);
+  }
+  _COMMAND_ROUTE route = ScanRoute(drive, busText, 60);
+  bool identified = false;
+  try {
+    identified = Device->Identify(drive.DevicePath, log, route, drive.Identify) == Result::Pass;
+  } catch (...) {
+    identified = false;
+  }
+  KeepLog(drive.DevicePath, log);
+  if (identified) {
+    drive.IsSolidState = drive.Identify.solidState;
+    drive.Model = Device->GetModel();
+    drive.FirmwareRevision = Device->GetFirmwareRevision();
+    drive.VendorId = Device->GetVendorPart();
+    drive.ProductId = Device->GetProductPart();
+    drive.SerialNumber = drive.Identify.serialNumber;
+    drive.AdditionalProductId = drive.Identify.additionalProductId;
+  } else {
+    drive.Model = drive.FirmwareRevision = drive.VendorId = drive.ProductId = "NA";
+    drive.SerialNumber = drive.AdditionalProductId = "NA";
+  }
+
+  // 14. Vendor firmware: asked for only when the revision has a customer mark or the path
+  // names one of the brands.
+  int unknownRevisions =
+      DecodeFirmwareRevision(drive.FirmwareRevision == "NA" ? "" : drive.FirmwareRevision) ==
+              kNoMark
+          ? 1
+          : 0;
+  // A blank identifier field (words 170-173 unset) counts as empty.
+  const std::string additional = text::Trim(drive.AdditionalProductId);
+  if (additional != "NA" && !additional.empty() &&
+      additional != text::Trim(drive.FirmwareRevision)) {
+    drive.VendorFirmware = drive.AdditionalProductId;
+  } else if (drive.IsSolidState == 1) {
+    if (unknownRevisions == 1 && drive.BrandInPath != 1) {
+      drive.VendorFirmware = "NA";
+    } else {
+      _COMMAND_ROUTE vendorRoute = ScanRoute(drive, busText, 10);
+      std::string firmware;
+      const ResultCode read = Device->ReadVendorFirmware(drive.DevicePath, log, vendorRoute,
+                                                         firmware);
+      KeepLog(drive.DevicePath, log);
+      firmware = text::Trim(firmware);
+      drive.VendorFirmware = read == Result::Pass && !firmware.empty() ? firmware : "NA";
+    }
+  } else {
+    drive.VendorFirmware = "NA";
+  }
+
+  // 15. Second title and the list texts.
+  if (drive.Model != "NA")
+    drive.Title = DriveTitle(drive.AddressText, text::Trim(drive.Model),
+                             text::Trim(drive.FirmwareRevision), drive.BusName);
+  BuildListTexts(drive, busText);
+
+  // 16. Customer code of the vendor firmware, and the EEPROM of the maker's drives. Both
+  // decodings count towards the firmware filter.
+  drive.CustomerCode =
+      DecodeFirmwareRevision(drive.VendorFirmware == "NA" ? "" : drive.VendorFirmware);
+  if (drive.CustomerCode == kNoMark) ++unknownRevisions;
+  if (drive.CustomerCode != kNoMark) ReadEeprom(drive, busText);
+  return unknownRevisions;
+}

@@ -1,0 +1,227 @@
+// ScanDisk: one disk node of the device tree into a _HARD_DRIVE record, filed into the
+// drive list in address order.
+#include <cstdlib>
+#include <cstring>
+
+#include "disklib/discovery/BrandTable.h"
+#include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/Texts.h"
+#include "platform/os.h"
+
+namespace {
+
+const char kDiskGuid[] = "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}";
+const char kStoragePortGuid[] = "#{2accfe60-c130-11d2-b082-00a0c91efb8b}";
+const char kControllerGuid[] = "#{4d36e96a-e325-11ce-bfc1-08002be10318}";
+const char kUsbDeviceGuid[] = "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+
+// STORAGE_BUS_TYPE value to bus text.
+std::string BusText(uint32_t busType) {
+  static const char* const kTexts[] = {"Unknown", "SCSI", "ATAPI", "ATA", "1394", "SSA",
+                                       "FIBRE",   "USB",  "RAID",  "iSCSI", "SAS", "SATA",
+                                       "SD",      "MMC",  "MAX"};
+  if (busType < sizeof kTexts / sizeof kTexts[0]) return kTexts[busType];
+  if (busType == 127) return "MAX_RESERVED";
+  return "Unknown";
+}
+
+uint32_t HexValue(const std::string& value) {
+  return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+}
+
+// The zero-terminated text at `offset` of the descriptor, trimmed; empty for offset 0 or
+// an offset outside the buffer (the drive's bytes are not trusted to stay inside it).
+std::string DescriptorText(const uint8_t (&descriptor)[256], DWORD offset) {
+  if (offset == 0 || offset >= sizeof descriptor) return "";
+  const char* start = reinterpret_cast<const char*>(descriptor) + offset;
+  return text::Trim(std::string(start, strnlen(start, sizeof descriptor - offset)));
+}
+
+}  // namespace
+
+void DiskEnumerator::ScanDisk(_DEVICE_NODE& parent, size_t childIndex) {
+  // 1. Device path and duplicate check.
+  if (childIndex >= parent.Children.size()) return;
+  const _DEVICE_NODE& disk = parent.Children[childIndex];
+  std::string path;
+  try {
+    path = MakeInterfacePath(disk.Value(kPropInstanceId), kDiskGuid);
+  } catch (...) {
+    path = "Get Device Path Exception";
+  }
+  for (auto& known : Drives)
+    if (text::Trim(known.DevicePath) == text::Trim(path)) {
+      known.Present = 1;
+      return;
+    }
+
+  // 2. A fresh record.
+  _HARD_DRIVE drive;
+  ResetDrive(drive);
+  drive.Present = 1;
+  drive.Unused[0] = 0;
+  drive.Unused[1] = 1;
+  drive.Unused[2] = 1;
+
+  // 3. Environment and parent.
+  drive.OsDescription = OsDescription;
+  drive.OsName = OsName;
+  drive.OsArchitecture = OsArchitecture;
+  drive.OsVersion = OsVersion;
+  drive.ParentDevInst = parent.DevInst;
+  drive.PciBusNumber = static_cast<int16_t>(FindBusNumber(parent.DevInst));
+  drive.ParentName = parent.Name;
+  drive.ParentInstanceId = parent.Value(kPropInstanceId);
+  drive.ParentService = parent.Value(kPropService);
+  drive.ParentClass = parent.Value(kPropClass);
+  drive.ParentEnumerator = parent.Value(kPropEnumerator);
+  drive.ParentLocation = parent.Value(kPropLocation);
+  drive.ParentDescription = parent.Value(kPropDescription);
+  drive.ParentProperties = parent.Properties;
+  drive.ChannelIndex = 0;
+  if (parent.IsValid(kPropAddress)) {
+    drive.ParentHasAddress = 1;
+    drive.ParentAddress = static_cast<int32_t>(HexValue(parent.Value(kPropAddress)));
+    drive.ChannelIndex = static_cast<uint8_t>(drive.ParentAddress & 0xFF);
+  }
+  if (parent.IsValid(kPropUiNumber)) {
+    drive.ParentHasUiNumber = 1;
+    drive.ParentUiNumber = static_cast<int32_t>(HexValue(parent.Value(kPropUiNumber)));
+  }
+
+  // 4. Controller path and address.
+  const std::string parentClass = text::UpperTrim(drive.ParentClass);
+  const bool megaRaid = parentClass == "SCSIADAPTER" &&
+                        text::Contains(text::Upper(drive.ParentService), "MEGASAS") &&
+                        text::Contains(drive.ParentInstanceId, "VEN_1000") &&
+                        (text::Contains(drive.ParentInstanceId, "DEV_0079") ||
+                         text::Contains(drive.ParentInstanceId, "DEV_005B"));
+  drive.ControllerPath =
+      MakeInterfacePath(drive.ParentInstanceId, megaRaid ? kStoragePortGuid : kControllerGuid);
+  GetScsiAddress(drive.ControllerPath, drive.ControllerScsiAddress, drive.ControllerPathId,
+                 drive.ControllerLun, drive.ControllerTargetId, drive.ControllerPort);
+
+  // 5. The disk node.
+  drive.DevInst = disk.DevInst;
+  drive.InterfaceIndex = FindInterfaceIndex(disk.DevInst);
+  drive.Name = disk.Name;
+  drive.InstanceId = disk.Value(kPropInstanceId);
+  drive.DevicePath = MakeInterfacePath(drive.InstanceId, kDiskGuid);
+  drive.Enumerator = disk.Value(kPropEnumerator);
+  drive.FriendlyName = disk.Value(kPropFriendlyName);
+  drive.Properties = disk.Properties;
+  if (disk.IsValid(kPropAddress)) {
+    drive.HasAddress = 1;
+    drive.Address = static_cast<int32_t>(HexValue(disk.Value(kPropAddress)));
+  }
+  if (disk.IsValid(kPropUiNumber)) {
+    drive.HasUiNumber = 1;
+    drive.UiNumber = static_cast<int32_t>(HexValue(disk.Value(kPropUiNumber)));
+  }
+  drive.IsMaster = 1;
+  drive.Location = disk.Value(kPropLocation);
+  drive.Description = disk.Value(kPropDescription);
+
+  // 6. Volumes: the machine's list is read once per scan.
+  if (!volumesCollected_) {
+    volumesOk_ = CollectVolumes();
+    volumesCollected_ = true;
+  }
+  if (!volumesOk_ || Volumes.empty()) return;
+  if (!FindPhysicalDrive(drive.DevicePath, drive.PhysicalDrivePath)) return;
+  for (const auto& volume : Volumes) {
+    if (volume.PhysicalDrivePath != drive.PhysicalDrivePath) continue;
+    if (volume.Root == SystemRoot) drive.IsSystemDisk = 1;
+    if (ExcludeRemovable && volume.DriveType == DRIVE_REMOVABLE) return;
+    drive.VolumeRoots.push_back(volume.Root);
+  }
+
+  // 7. Storage device descriptor.
+  uint8_t descriptor[256] = {};
+  STORAGE_DEVICE_DESCRIPTOR header{};
+  std::string bus = "Unknown";
+  HANDLE handle = os::CreateFileA(drive.PhysicalDrivePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    if (QueryDeviceDescriptor(handle, descriptor)) {
+      std::memcpy(&header, descriptor, offsetof(STORAGE_DEVICE_DESCRIPTOR, RawDeviceProperties));
+      const uint32_t busType = static_cast<uint32_t>(header.BusType);
+      bus = BusText(busType);
+      if (busType == 8 && parent.Value(kPropManufacturer) == "Intel") bus = "RAID-Intel";
+      if (busType == 11) {
+        if (drive.ParentService == "SI3124")
+          bus = "SCSI";
+        else if (drive.Enumerator == "SCSI")
+          bus = "SAS";
+      }
+    } else {
+      drive.BusName = "Unknown";
+      drive.ControllerPath = MakeInterfacePath(drive.ParentInstanceId, kControllerGuid);
+      GetScsiAddress(drive.DevicePath, drive.ScsiAddress, drive.PathId, drive.Lun,
+                     drive.TargetId, drive.Port);
+      drive.ScsiAddressCopy = drive.ScsiAddress;
+      drive.AddressText = drive.MonitorAddress =
+          ScsiAddressText(drive.Port, drive.TargetId, drive.Lun, drive.PathId);
+    }
+    os::CloseHandle(handle);
+  }
+  drive.RemovableMedia = header.RemovableMedia;
+  if (ExcludeRemovable && drive.RemovableMedia == 1) return;
+
+  // 8. Adapter refinements.
+  if (parentClass == "SCSIADAPTER" && drive.Enumerator == "SCSI") {
+    if (bus != "SAS" && bus != "RAID" && bus != "RAID-Intel")
+      bus = drive.ParentService == "SI3124" ? "SCSI" : "SAS";
+  } else if (parentClass == "HDC" && drive.Enumerator == "SCSI") {
+    bus = text::Contains(text::Upper(drive.InstanceId), "VEN_ATA") ? "ATA" : "SAS";
+  }
+  drive.ProductRevision = DescriptorText(descriptor, header.ProductRevisionOffset);
+  drive.DescriptorSerial = DescriptorText(descriptor, header.SerialNumberOffset);
+  if (text::Trim(bus) == "Unknown") return;
+
+  // 9. Address.
+  if (text::UpperTrim(drive.ParentService) == "USBSTOR") {
+    if (ExcludeUsb) return;
+    drive.BusName = "USB";
+    drive.ControllerPath = MakeInterfacePath(drive.ParentInstanceId, kUsbDeviceGuid);
+    const std::string& driverKey = parent.Value(kPropDriver);
+    for (size_t i = 0; i < UsbDevices.size(); ++i)
+      if (UsbDevices[i].DriverKey == driverKey) {
+        drive.UsbAttachment = UsbDevices[i];
+        drive.AddressText = drive.MonitorAddress = UsbPortPaths[i];
+        break;
+      }
+  } else {
+    if (text::Trim(bus) == "USB" && ExcludeUsb) return;
+    drive.BusName = bus;
+    GetScsiAddress(drive.DevicePath, drive.ScsiAddress, drive.PathId, drive.Lun, drive.TargetId,
+                   drive.Port);
+    drive.ScsiAddressCopy = drive.ScsiAddress;
+    drive.AddressText = drive.MonitorAddress =
+        ScsiAddressText(drive.Port, drive.TargetId, drive.Lun, drive.PathId);
+  }
+  if (drive.AddressText.empty()) drive.AddressText = drive.MonitorAddress = "9-9-9-9";
+
+  // 10. First title.
+  drive.Title = DriveTitle(drive.AddressText, disk.Value(kPropFriendlyName),
+                           drive.ProductRevision, drive.BusName);
+
+  // 11. IDE channel and ports.
+  FindIdeChannel(drive, parent);
+
+  // 12 to 16: what the drive itself answers (DriveCommands.cpp).
+  const int unknownRevisions = QueryDrive(drive, bus);
+
+  // 17. Filing in address order.
+  if (FirmwareFilter && unknownRevisions == 2) return;
+  auto position = Drives.end();
+  if (SortByAddress)
+    for (auto it = Drives.begin(); it != Drives.end(); ++it)
+      if (it->AddressText > drive.AddressText) {
+        position = it;
+        break;
+      }
+  Drives.insert(position, std::move(drive));
+}

@@ -1,0 +1,33 @@
+// Small text helpers of discovery: trimming, upper case, padding, containment.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace text {
+
+inline std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+inline std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+inline std::string UpperTrim(const std::string& s) { return Upper(Trim(s)); }
+
+inline std::string PadRight(const std::string& s, size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+inline bool Contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+}  // namespace text

@@ -1,0 +1,22 @@
+// Fixture parsing of the machine's parts beyond the disks, each in its own file and
+// called from ParseMachine.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sim/Machine.h"
+
+namespace sim {
+
+// A disk's "storage" member (StorageLoader.cpp).
+void ParseStorageIdentity(const nlohmann::json& disk, DiskDeviceModel& model);
+// A volume's "type" text as a GetDriveTypeA value (StorageLoader.cpp).
+uint32_t ParseDriveType(const std::string& type);
+// One "\\.\X:" device per volume that lives on a disk (StorageLoader.cpp).
+void AddVolumeDevices(Machine& machine);
+// Top-level "deviceTree", "computerName", "connectFails" (DeviceTreeLoader.cpp).
+void ParseDeviceTree(const nlohmann::json& root, Machine& machine);
+// Top-level "usb" (UsbLoader.cpp).
+void ParseUsbStack(const nlohmann::json& root, Machine& machine);
+
+}  // namespace sim

@@ -1,0 +1,81 @@
+// SCSI addresses and volume letters as the scan reads them.
+#include <gtest/gtest.h>
+
+#include "disklib/discovery/DriveTexts.h"
+#include "tests/native/ScanFixture.h"
+
+namespace {
+
+const char kOneDisk[] = R"({"disks": [{"id": "d0", "paths": ["\\\\.\\PhysicalDrive4"],
+  "storage": {"scsiAddress": {"port": 3, "path": 0, "target": 1, "lun": 0}},
+  "faults": FAULTS}],
+  "volumes": [{"root": "C:\\", "disk": "d0"}, {"root": "D:\\", "disk": "d0", "type": "removable"},
+              {"root": "M:\\", "disk": "d0", "type": "ramdisk"}, {"root": "R:\\", "type": "cdrom"},
+              {"root": "Z:\\", "type": "remote"}]})";
+
+std::string OneDisk(const std::string& faults) {
+  std::string json = kOneDisk;
+  json.replace(json.find("FAULTS"), 6, faults);
+  return json;
+}
+
+TEST(DiskPaths, GetScsiAddressOutcomes) {
+  struct {
+    const char* label;
+    const char* path;
+    const char* faults;
+    bool result;
+    const char* text;
+    int32_t lastOpenError;
+  } cases[] = {
+      {"answered", "\\\\.\\PhysicalDrive4", "[]", true, "3-1-0-0", 0},
+      {"the path does not open", "\\\\.\\PhysicalDrive9", "[]", false, "9-9-9-9", 2},
+      {"the request fails", "\\\\.\\PhysicalDrive4",
+       R"([{"site": "ioctl", "ioctl": "0x41018", "error": 1}])", true, "9-9-9-9", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::SetCurrent(sim::ParseMachine(OneDisk(c.faults)));
+    DiskEnumerator enumerator;
+    SCSI_ADDRESS address{};
+    int16_t pathId = 0, lun = 0, target = 0, port = 0;
+    EXPECT_EQ(enumerator.GetScsiAddress(c.path, address, pathId, lun, target, port), c.result);
+    EXPECT_EQ(ScsiAddressText(port, target, lun, pathId), c.text);
+    EXPECT_EQ(ScsiAddressText(address.PortNumber, address.TargetId, address.Lun, address.PathId),
+              c.text);
+    EXPECT_EQ(enumerator.LastOpenError, c.lastOpenError);
+  }
+}
+
+TEST(DiskPaths, CollectVolumesListsDiskVolumesOnly) {
+  sim::SetCurrent(sim::ParseMachine(OneDisk("[]")));
+  DiskEnumerator enumerator;
+  ASSERT_TRUE(enumerator.CollectVolumes());
+  std::vector<std::string> roots;
+  for (const auto& volume : enumerator.Volumes) {
+    roots.push_back(volume.Root);
+    EXPECT_EQ(volume.PhysicalDrivePath, "\\\\.\\PhysicalDrive4");
+  }
+  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "D:\\", "M:\\"}));
+  EXPECT_EQ(enumerator.Volumes[1].DriveType, DRIVE_REMOVABLE);
+  EXPECT_EQ(enumerator.Volumes[2].DriveType, DRIVE_RAMDISK);
+
+  std::string physical = "stale";
+  EXPECT_FALSE(enumerator.FindPhysicalDrive("\\\\.\\PhysicalDrive7", physical));
+  EXPECT_EQ(physical, "");
+  EXPECT_TRUE(enumerator.FindPhysicalDrive("\\\\.\\PhysicalDrive4", physical));
+  EXPECT_EQ(physical, "\\\\.\\PhysicalDrive4");
+}
+
+TEST(DiskPaths, VolumeThatDoesNotAnswerIsLeftOut) {
+  sim::LoadMachine("demo");
+  for (auto& device : sim::Current().devices)
+    if (device->id == "volume D:") device->unplugged = true;
+  DiskEnumerator enumerator;
+  ASSERT_TRUE(enumerator.CollectVolumes());
+  std::vector<std::string> roots;
+  for (const auto& volume : enumerator.Volumes) roots.push_back(volume.Root);
+  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "E:\\", "F:\\", "G:\\"}));
+}
+
+}  // namespace
