@@ -20,7 +20,7 @@ int RunScan(const CliArgs& args);
 // the drive's bus; the options pick the older system's IDE route (OS version below 6) or
 // the buffered variants.
 struct CliRouteOptions {
-  int osVersion = 6;
+  int osVersion = -1;  // -1: the drive record's, or the running system's
   bool buffered = false;
 };
 void SetCliRouteOptions(const CliRouteOptions& options);

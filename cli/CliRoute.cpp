@@ -1,5 +1,13 @@
 #include "cli/CliCommands.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveRoute.h"
+#include "disklib/system/OS.h"
+
 #ifdef KESTREL_SIMULATED
 #include "platform/sim/Machine.h"
 #endif
@@ -7,6 +15,37 @@
 namespace {
 
 CliRouteOptions options;
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The scan's record of the drive at `path` (its interface path or its PhysicalDrive path).
+// Kept for the process's life: the route points into it.
+_HARD_DRIVE* ScannedDrive(const std::string& path) {
+  static std::vector<_HARD_DRIVE> drives;
+  static bool scanned = false;
+  if (!scanned) {
+    scanned = true;
+    DiskEnumerator enumerator;
+    enumerator.DisableFirmwareFilter();
+    if (!enumerator.Scan(drives)) drives.clear();
+  }
+  for (auto& drive : drives)
+    if (SamePath(drive.DevicePath, path) || SamePath(drive.PhysicalDrivePath, path)) return &drive;
+  return nullptr;
+}
+
+int SystemOsVersion() {
+  OS os;
+  std::string fullText, shortText;
+  int code = 0;
+  os.DescribeOs(fullText, shortText, code);
+  return code;
+}
 
 // The bus text of the drive at `path`: the fixture's on the simulated machine. Until the
 // scan supplies a drive's record, a real drive is taken as one on an ATA or SATA port.
@@ -23,15 +62,21 @@ std::string BusOf(const std::string& path) {
 
 void SetCliRouteOptions(const CliRouteOptions& chosen) { options = chosen; }
 
-// Filled as every caller fills it from a drive record: one flag from the bus text.
+// The route the window would take: from the scan's record of the drive when the scan found
+// it, otherwise from the bus alone. --os-version and --buffered override.
 _COMMAND_ROUTE CliRouteFor(const std::string& path) {
-  const std::string bus = BusOf(path);
   _COMMAND_ROUTE route;
-  route.ScsiBus = bus == "SCSI";
-  route.UsbOrSas = bus == "USB" || bus == "SAS";
-  route.Raid = bus == "RAID";
-  route.OsVersion = options.osVersion;
+  if (_HARD_DRIVE* drive = ScannedDrive(path)) {
+    route = RouteForDrive(*drive);
+  } else {
+    const std::string bus = BusOf(path);
+    route.ScsiBus = bus == "SCSI";
+    route.UsbOrSas = bus == "USB" || bus == "SAS";
+    route.Raid = bus == "RAID";
+    route.OsVersion = SystemOsVersion();
+    route.TimeoutSeconds = 60;
+  }
+  if (options.osVersion >= 0) route.OsVersion = options.osVersion;
   route.Buffered = options.buffered;
-  route.TimeoutSeconds = 60;
   return route;
 }
