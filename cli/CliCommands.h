@@ -1,5 +1,6 @@
 // The commands of kestrel-cli, one file each. Each takes its arguments after the command
-// name and returns the process exit code.
+// name (the drive commands get exactly one, the path: main checks it) and returns the
+// process exit code.
 #pragma once
 
 #include <string>

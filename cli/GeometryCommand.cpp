@@ -7,10 +7,6 @@
 
 // Geometry, capacity class and TRIM property as the storage stack reports them.
 int RunGeometry(const CliArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: kestrel-cli geometry PATH\n");
-    return 2;
-  }
   DiskDevice device;
   DISK_GEOMETRY geometry{};
   int32_t capacityClass = -1;

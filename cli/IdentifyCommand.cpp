@@ -5,10 +5,6 @@
 #include "disklib/device/DiskDevice.h"
 
 int RunIdentify(const CliArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: kestrel-cli identify PATH\n");
-    return 2;
-  }
   DiskDevice device;
   CommandLog log;
   _COMMAND_ROUTE route = CliRouteFor(args[0]);

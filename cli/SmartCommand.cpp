@@ -7,10 +7,6 @@
 // The attribute dump, scaled as the window scales it: hardware code from the hardware
 // model page (none on other drives), capacity class from the geometry, name table 13.
 int RunSmart(const CliArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: kestrel-cli smart PATH\n");
-    return 2;
-  }
   DiskDevice device;
   CommandLog log;
   _COMMAND_ROUTE route = CliRouteFor(args[0]);

@@ -6,10 +6,6 @@
 
 // What the maker's vendor-unique commands tell of a drive, each with its command log.
 int RunVendor(const CliArgs& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: kestrel-cli vendor PATH\n");
-    return 2;
-  }
   const std::string& path = args[0];
   DiskDevice device;
   CommandLog log;

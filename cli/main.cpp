@@ -18,15 +18,16 @@ struct Command {
   const char* name;
   int (*run)(const CliArgs&);
   const char* usage;
+  bool takesPath;  // exactly one argument, the drive's path
 };
 
 const Command kCommands[] = {
-    {"identify", RunIdentify, "identify PATH      identify table and command log"},
-    {"smart", RunSmart, "smart PATH         S.M.A.R.T. attribute dump and command log"},
-    {"vendor", RunVendor, "vendor PATH        firmware name, link speed, reserved space, hardware model, EEPROM"},
-    {"geometry", RunGeometry, "geometry PATH      disk geometry, capacity class and TRIM property"},
-    {"os", RunOs, "os                 Windows description and OS version code"},
-    {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)"},
+    {"identify", RunIdentify, "identify PATH      identify table and command log", true},
+    {"smart", RunSmart, "smart PATH         S.M.A.R.T. attribute dump and command log", true},
+    {"vendor", RunVendor, "vendor PATH        firmware name, link speed, reserved space, hardware model, EEPROM", true},
+    {"geometry", RunGeometry, "geometry PATH      disk geometry, capacity class and TRIM property", true},
+    {"os", RunOs, "os                 Windows description and OS version code", false},
+    {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)", false},
 };
 
 int Usage() {
@@ -77,7 +78,13 @@ int main(int argc, char** argv) {
   }
 #endif
   if (args.empty() || args[0] == "--log") return RunScan(args);
-  for (const auto& command : kCommands)
-    if (args[0] == command.name) return command.run(CliArgs(args.begin() + 1, args.end()));
+  for (const auto& command : kCommands) {
+    if (args[0] != command.name) continue;
+    if (command.takesPath && args.size() != 2) {
+      std::fprintf(stderr, "usage: kestrel-cli %s\n", command.usage);
+      return 2;
+    }
+    return command.run(CliArgs(args.begin() + 1, args.end()));
+  }
   return Usage();
 }
