@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wintypes.h"
 
 struct _DEVICE_PROPERTIES {
-  std::string Label;  // such as "Service: ", with the trailing blank
+  std::string_view Label;  // a fixed text such as "Service: ", with the trailing blank
   std::string Value;
   uint8_t Valid = 0;  // 1 when the value was read and converted
 };

@@ -102,6 +102,7 @@ _DEVICE_PROPERTIES ReadProperty(DEVINST node, HMACHINE machine, const PropertySo
 
 std::vector<_DEVICE_PROPERTIES> FullProperties(DEVINST node, HMACHINE machine) {
   std::vector<_DEVICE_PROPERTIES> list;
+  list.reserve(kDevicePropertyCount);
   ReadIdentity(node, machine, list);
   for (int i = 3; i < kDevicePropertyCount; ++i)
     list.push_back(ReadProperty(node, machine, kProperties[i], list.back().Valid));
@@ -111,20 +112,22 @@ std::vector<_DEVICE_PROPERTIES> FullProperties(DEVINST node, HMACHINE machine) {
 // The list of a node whose class GUID cannot be read: the identity, then blanks.
 std::vector<_DEVICE_PROPERTIES> ShortProperties(DEVINST node, HMACHINE machine) {
   std::vector<_DEVICE_PROPERTIES> list;
+  list.reserve(kDevicePropertyCount);
   ReadIdentity(node, machine, list);
   for (int i = 3; i < kDevicePropertyCount; ++i) list.push_back({kProperties[i].label, " ", 0});
   for (auto& property : list) property.Valid = 0;
   return list;
 }
 
-std::string NodeText(DEVINST node, HMACHINE machine, ULONG code, ULONG size) {
-  std::vector<char> buffer(size + 1, 0);
+template <ULONG size>
+std::string NodeText(DEVINST node, HMACHINE machine, ULONG code) {
+  char buffer[size + 1] = {};
   ULONG length = size;
   ULONG type = 0;
-  if (os::CM_Get_DevNode_Registry_Property_ExA(node, code, &type, buffer.data(), &length, 0,
+  if (os::CM_Get_DevNode_Registry_Property_ExA(node, code, &type, buffer, &length, 0,
                                                machine) != CR_SUCCESS)
     return "";
-  return buffer.data();
+  return buffer;
 }
 
 bool IsDiskNode(const _DEVICE_NODE& node) {
@@ -165,11 +168,12 @@ void DiskEnumerator::WalkSiblings(_DEVICE_NODE& parent, DEVINST first) {
     DEVINST next = 0;
     more = os::CM_Get_Sibling_Ex(&next, current, 0, Machine) == CR_SUCCESS;
 
-    _DEVICE_NODE record;
+    // Filled where it stays: moving a record would allocate a new empty child list for it.
+    _DEVICE_NODE& record = parent.Children.emplace_back();
     record.DevInst = current;
     record.ParentDevInst = parent.DevInst;
     record.ParentNode = &parent;
-    const std::string guid = NodeText(current, Machine, CM_DRP_CLASSGUID, 39);
+    const std::string guid = NodeText<39>(current, Machine, CM_DRP_CLASSGUID);
     if (guid.empty()) {
       record.Properties = ShortProperties(current, Machine);
     } else {
@@ -178,19 +182,17 @@ void DiskEnumerator::WalkSiblings(_DEVICE_NODE& parent, DEVINST first) {
         record.ImageIndex = index;
       record.Properties = FullProperties(current, Machine);
     }
-    record.Name = NodeText(current, Machine, CM_DRP_FRIENDLYNAME, 460);
-    if (record.Name.empty()) record.Name = NodeText(current, Machine, CM_DRP_DEVICEDESC, 460);
+    record.Name = NodeText<460>(current, Machine, CM_DRP_FRIENDLYNAME);
+    if (record.Name.empty()) record.Name = NodeText<460>(current, Machine, CM_DRP_DEVICEDESC);
     if (record.Name.empty()) record.Name = "Unknown Device";
 
-    parent.Children.push_back(std::move(record));
-    _DEVICE_NODE& appended = parent.Children.back();
     DEVINST child = 0;
     if (os::CM_Get_Child_Ex(&child, current, 0, Machine) == CR_SUCCESS)
-      WalkSiblings(appended, child);
-    for (size_t i = 0; i < appended.Children.size(); ++i) {
-      if (!IsDiskNode(appended.Children[i])) continue;
+      WalkSiblings(record, child);
+    for (size_t i = 0; i < record.Children.size(); ++i) {
+      if (!IsDiskNode(record.Children[i])) continue;
       try {
-        ScanDisk(appended, i);
+        ScanDisk(record, i);
       } catch (...) {
         // a disk that cannot be resolved is left out; the walk goes on with the others
       }

@@ -8,6 +8,7 @@
 
 std::string NarrowUsbText(const uint8_t* units, size_t count) {
   std::vector<WCHAR> wide;
+  wide.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const uint16_t unit = static_cast<uint16_t>(units[2 * i] | units[2 * i + 1] << 8);
     if (unit == 0) break;
