@@ -236,12 +236,18 @@ struct NodeLoader {
 
 }  // namespace
 
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in lower case; written by hand rather than
+// through snprintf, as the scan has every node's class GUID printed for its image.
 std::string GuidText(const GUID& guid) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
-                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
-                guid.Data4[7]);
+  std::string text = "{00000000-0000-0000-0000-000000000000}";
+  auto put = [&text](size_t end, uint32_t value, int digits) {
+    for (int i = 0; i < digits; ++i, value >>= 4) text[end - i] = "0123456789abcdef"[value & 15];
+  };
+  put(8, guid.Data1, 8);
+  put(13, guid.Data2, 4);
+  put(18, guid.Data3, 4);
+  const size_t data4End[8] = {21, 23, 26, 28, 30, 32, 34, 36};
+  for (int i = 0; i < 8; ++i) put(data4End[i], guid.Data4[i], 2);
   return text;
 }
 

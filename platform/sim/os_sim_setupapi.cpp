@@ -111,8 +111,7 @@ BOOL SetupDiGetClassImageIndex(PSP_CLASSIMAGELIST_DATA data, const GUID* classGu
   return TRUE;
 }
 
-// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" (a closing brace after it is tolerated, as the
-// callers pass the text of a braced GUID from its second character on); null gives nil.
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"; null gives nil.
 RPC_STATUS UuidFromStringA(RPC_CSTR text, UUID* uuid) {
   if (!uuid) return RPC_S_INVALID_STRING_UUID;
   std::memset(uuid, 0, sizeof *uuid);
@@ -125,13 +124,20 @@ RPC_STATUS UuidFromStringA(RPC_CSTR text, UUID* uuid) {
     if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i])))
       return RPC_S_INVALID_STRING_UUID;
   }
-  unsigned d1, d2, d3, b[8];
-  std::sscanf(s, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &b[0], &b[1], &b[2],
-              &b[3], &b[4], &b[5], &b[6], &b[7]);
-  uuid->Data1 = d1;
-  uuid->Data2 = static_cast<WORD>(d2);
-  uuid->Data3 = static_cast<WORD>(d3);
-  for (int i = 0; i < 8; ++i) uuid->Data4[i] = static_cast<BYTE>(b[i]);
+  // Every character is checked above; the scan asks this for every device node.
+  auto hex = [s](int from, int count) {
+    uint32_t value = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char c = s[i];
+      value = value << 4 | static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return value;
+  };
+  uuid->Data1 = hex(0, 8);
+  uuid->Data2 = static_cast<WORD>(hex(9, 4));
+  uuid->Data3 = static_cast<WORD>(hex(14, 4));
+  const int data4[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+  for (int i = 0; i < 8; ++i) uuid->Data4[i] = static_cast<BYTE>(hex(data4[i], 2));
   return RPC_S_OK;
 }
 

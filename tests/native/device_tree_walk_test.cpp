@@ -1,5 +1,7 @@
 // The device-tree walk: the 25 properties of a node in their text forms, the short list of
 // a node without class GUID, names, and a failed machine connection.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "platform/os.h"
@@ -115,9 +117,11 @@ TEST(DeviceTreeWalk, UuidFromStringTakesTheDigitsAlone) {
     UUID uuid{};
     EXPECT_EQ(os::UuidFromStringA(reinterpret_cast<RPC_CSTR>(&text[0]), &uuid), c.expected);
     if (c.expected == RPC_S_OK) {
+      const BYTE data4[8] = {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18};
       EXPECT_EQ(uuid.Data1, 0x4d36e967u);
       EXPECT_EQ(uuid.Data2, 0xe325);
-      EXPECT_EQ(uuid.Data4[7], 0x18);
+      EXPECT_EQ(uuid.Data3, 0x11ce);
+      EXPECT_EQ(std::memcmp(uuid.Data4, data4, sizeof data4), 0);
     }
   }
 }
