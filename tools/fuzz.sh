@@ -8,6 +8,10 @@ seconds=${1:-20}
 shift || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+# The targets the fuzz-fast preset builds (UBSan only, for speed) fuzz from there; their
+# build above, under AddressSanitizer too, then runs every input the run kept.
+cmake --preset fuzz-fast >/dev/null
+cmake --build --preset fuzz-fast -j"$(nproc)" >/dev/null
 fuzzers=()
 if [ $# -gt 0 ]; then
   for name in "$@"; do fuzzers+=("build/fuzz/tests/fuzz/$name"); done
@@ -22,13 +26,25 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$corpus"
   seeds=()  # inputs to start from, kept in the repository (tests/fuzz/seeds/<target>)
   [ -d "tests/fuzz/seeds/$name" ] && seeds=("tests/fuzz/seeds/$name")
-  if "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/"$name"- \
+  explorer=$fuzzer
+  [ -x "build/fuzz-fast/tests/fuzz/$name" ] && explorer=build/fuzz-fast/tests/fuzz/$name
+  if ! "$explorer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/"$name"- \
        "$corpus" "${seeds[@]}" >build/fuzz/$name.log 2>&1; then
-    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' build/fuzz/$name.log)
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/$name.log)
-    echo "fuzz $name: no crash in ${seconds}s, ${runs:-?} executions, ${rate:-?} exec/s ($(ls "$corpus" | wc -l) inputs in corpus)"
-  else
     echo "fuzz $name: FAILED, see build/fuzz/$name.log"; tail -20 build/fuzz/$name.log; status=1
+    continue
   fi
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' build/fuzz/$name.log)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/$name.log)
+  summary="no crash in ${seconds}s, ${runs:-?} executions, ${rate:-?} exec/s ($(ls "$corpus" | wc -l) inputs in corpus)"
+  if [ "$explorer" != "$fuzzer" ]; then
+    if ! "$fuzzer" -runs=0 -artifact_prefix=build/fuzz/"$name"-asan- "$corpus" "${seeds[@]}" \
+         >build/fuzz/$name-asan.log 2>&1; then
+      echo "fuzz $name: FAILED replaying the corpus under AddressSanitizer, see build/fuzz/$name-asan.log"
+      tail -20 build/fuzz/$name-asan.log; status=1
+      continue
+    fi
+    summary="$summary under UBSan; the corpus replayed under AddressSanitizer without a finding"
+  fi
+  echo "fuzz $name: $summary"
 done
 exit $status
