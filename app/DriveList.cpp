@@ -12,10 +12,6 @@
 
 using namespace ui;
 
-namespace {
-
-}  // namespace
-
 bool OffersAccelerator(const std::string& model, const std::string& additionalProductId) {
   for (const char* code : {"T3Max", "T3n", "T3R", "T3HR", "T4RD", "T4RH", "T3WR", "128T3A",
                            "256T3A", "512T3A"})

@@ -1,25 +1,17 @@
 #include "cli/CliCommands.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "disklib/discovery/DiskEnumerator.h"
 #include "disklib/discovery/DriveRoute.h"
+#include "disklib/discovery/Texts.h"
 #include "disklib/system/OS.h"
 #include "platform/os.h"
 
 namespace {
 
 CliRouteOptions options;
-
-bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The scan the routes are taken from. Kept for the process's life: a route points into it.
 std::vector<_HARD_DRIVE> scannedDrives;
@@ -35,7 +27,9 @@ _HARD_DRIVE* ScannedDrive(const std::string& path) {
     if (!enumerator.Scan(scannedDrives)) scannedDrives.clear();
   }
   for (auto& drive : scannedDrives)
-    if (SamePath(drive.DevicePath, path) || SamePath(drive.PhysicalDrivePath, path)) return &drive;
+    if (text::SameIgnoringCase(drive.DevicePath, path) ||
+        text::SameIgnoringCase(drive.PhysicalDrivePath, path))
+      return &drive;
   return nullptr;
 }
 

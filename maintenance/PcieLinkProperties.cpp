@@ -1,9 +1,9 @@
 // The PCIe link of a storage controller as Windows 8 and later keep it among the PCI
 // function's device properties: a source of the link that needs no port driver.
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "disklib/discovery/Texts.h"
 #include "maintenance/PciConfig.h"
 #include "platform/os.h"
 
@@ -12,15 +12,6 @@ namespace {
 // More device nodes than any PC has: a configuration manager that answers without end
 // stops the walk here.
 constexpr size_t kMaxNodes = 65536;
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string TextProperty(DEVINST node, ULONG property) {
   char text[64] = {};
@@ -40,10 +31,11 @@ bool StorageControllerOnBus(DEVINST node, int bus) {
           CR_SUCCESS ||
       type != REG_DWORD || length != sizeof number || number != static_cast<ULONG>(bus))
     return false;
-  if (!SameText(TextProperty(node, CM_DRP_ENUMERATOR_NAME), "PCI")) return false;
+  if (!text::SameIgnoringCase(TextProperty(node, CM_DRP_ENUMERATOR_NAME), "PCI")) return false;
   const std::string classGuid = TextProperty(node, CM_DRP_CLASSGUID);
-  return SameText(classGuid, "{4d36e96a-e325-11ce-bfc1-08002be10318}") ||  // HDC
-         SameText(classGuid, "{4d36e97b-e325-11ce-bfc1-08002be10318}");    // SCSIAdapter
+  return text::SameIgnoringCase(classGuid, "{4d36e96a-e325-11ce-bfc1-08002be10318}") ||  // HDC
+         text::SameIgnoringCase(classGuid,
+                                "{4d36e97b-e325-11ce-bfc1-08002be10318}");  // SCSIAdapter
 }
 
 // A property of DEVPROP_TYPE_UINT32; anything else (another type or size) is refused.

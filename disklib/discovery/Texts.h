@@ -1,4 +1,4 @@
-// Small text helpers of discovery: trimming, upper case, padding, containment.
+// Small text helpers of discovery: trimming, upper case, padding, comparison, containment.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,14 @@ inline void ReplaceAll(std::string& s, const std::string& from, const std::strin
   if (from.empty()) return;
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
+}
+
+// The same letters, upper or lower case alike (ASCII).
+inline bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 inline bool Contains(const std::string& s, const std::string& part) {
