@@ -12,7 +12,8 @@
 //   SmartTable.cpp        the S.M.A.R.T. table
 //   Trim.cpp              the TRIM indicator and switch
 //   maintenance/*.cpp     secure format, firmware update, diagnostic scan, accelerator,
-//                         controllers and the PCIe link
+//                         controllers and the PCIe link (their window-free logic is the
+//                         top-level maintenance/ library)
 #pragma once
 
 #include <windows.h>
