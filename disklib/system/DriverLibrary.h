@@ -7,7 +7,7 @@
 #include "platform/DriverImages.h"
 #include "platform/wintypes.h"
 
-struct DriverLibrarySpec {
+struct DriverLibraryFiles {
   const char* dllName;      // written to the system folder
   const char* driverName;   // written to the driver folder
   const char* serviceName;  // the kernel service, also its display name
@@ -43,13 +43,13 @@ const DriverImage& DriverImageFor(const DriverImageSet& images, bool wow64);
 // starts the driver. `installState` (0 not tried, 1 installed, 2 failed) makes it run once
 // per library and process: when it is set, only its verdict is returned. A build without
 // images installs nothing.
-bool InstallDriverLibrary(const DriverLibrarySpec& spec, bool wow64, int installState);
+bool InstallDriverLibrary(const DriverLibraryFiles& files, bool wow64, int installState);
 
 // What both library constructors do first: learns whether the process runs under Wow64,
 // installs the library once per process (recording the verdict in `installState`) and
 // loads its DLL. Null when either fails.
-HMODULE LoadDriverLibrary(const DriverLibrarySpec& spec, int& installState, bool& wow64);
+HMODULE LoadDriverLibrary(const DriverLibraryFiles& files, int& installState, bool& wow64);
 
 // Stops and deletes the service and deletes both files. Nothing is touched when the build
 // holds no images, since the files and service then are not ours.
-void UninstallDriverLibrary(const DriverLibrarySpec& spec, bool wow64);
+void UninstallDriverLibrary(const DriverLibraryFiles& files, bool wow64);

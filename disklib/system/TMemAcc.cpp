@@ -5,16 +5,16 @@
 #include "platform/os.h"
 
 namespace {
-const DriverLibrarySpec& Spec() {
-  static const DriverLibrarySpec spec{"memacc.dll", "memacc.sys", "MEMACC", MemAccImages()};
-  return spec;
+const DriverLibraryFiles& Files() {
+  static const DriverLibraryFiles files{"memacc.dll", "memacc.sys", "MEMACC", MemAccImages()};
+  return files;
 }
 }  // namespace
 
 int TMemAcc::installState = 0;
 
 TMemAcc::TMemAcc() {
-  module = LoadDriverLibrary(Spec(), installState, wow64);
+  module = LoadDriverLibrary(Files(), installState, wow64);
   if (!module) return;
   struct {
     const char* name;
@@ -39,5 +39,5 @@ TMemAcc::TMemAcc() {
 TMemAcc::~TMemAcc() {
   if (opened) maCloseLibrary();
   if (module) os::FreeLibrary(module);
-  UninstallDriverLibrary(Spec(), wow64);
+  UninstallDriverLibrary(Files(), wow64);
 }

@@ -5,16 +5,16 @@
 #include "platform/os.h"
 
 namespace {
-const DriverLibrarySpec& Spec() {
-  static const DriverLibrarySpec spec{"ntport.dll", "zntport.sys", "zntport", NtPortImages()};
-  return spec;
+const DriverLibraryFiles& Files() {
+  static const DriverLibraryFiles files{"ntport.dll", "zntport.sys", "zntport", NtPortImages()};
+  return files;
 }
 }  // namespace
 
 int TNtPort::installState = 0;
 
 TNtPort::TNtPort() {
-  module = LoadDriverLibrary(Spec(), installState, wow64);
+  module = LoadDriverLibrary(Files(), installState, wow64);
   if (!module) return;
   BindEntry(module, "GetNTPortVersion", GetNTPortVersion);
   BindEntry(module, "SetFastMode", SetFastMode);
@@ -33,5 +33,5 @@ TNtPort::TNtPort() {
 
 TNtPort::~TNtPort() {
   if (module) os::FreeLibrary(module);
-  UninstallDriverLibrary(Spec(), wow64);
+  UninstallDriverLibrary(Files(), wow64);
 }

@@ -107,41 +107,41 @@ void SealIdentify(std::array<uint8_t, 512>& data) {
   data[511] = static_cast<uint8_t>(0x100 - sum);
 }
 
-std::array<uint8_t, 512> BuildIdentify(const IdentifySpec& spec) {
+std::array<uint8_t, 512> BuildIdentify(const IdentifyParameters& fields) {
   std::array<uint8_t, 512> data{};
   PutWord(data, 0, 0x0040);  // fixed device
-  PutString(data, 10, 10, spec.serial);
-  PutString(data, 23, 4, spec.firmware);
-  PutString(data, 27, 20, spec.model);
+  PutString(data, 10, 10, fields.serial);
+  PutString(data, 23, 4, fields.firmware);
+  PutString(data, 27, 20, fields.model);
   PutWord(data, 49, 0x0300);  // LBA and DMA
   PutWord(data, 53, 0x0006);
-  PutWord(data, 60, spec.max28 & 0xFFFF);
-  PutWord(data, 61, spec.max28 >> 16);
+  PutWord(data, 60, fields.max28 & 0xFFFF);
+  PutWord(data, 61, fields.max28 >> 16);
   PutWord(data, 80, 0x01F0);  // ATA-4 to ATA-8
-  PutWord(data, 82, 0x7069 | (spec.securitySupported ? 0x0002 : 0));
-  PutWord(data, 83, 0x4000 | (spec.lba48 ? 0x0400 : 0));
+  PutWord(data, 82, 0x7069 | (fields.securitySupported ? 0x0002 : 0));
+  PutWord(data, 83, 0x4000 | (fields.lba48 ? 0x0400 : 0));
   PutWord(data, 84, 0x4000);
-  PutWord(data, 85, 0x0069 | (spec.securityEnabled ? 0x0002 : 0));
-  PutWord(data, 86, spec.lba48 ? 0x0400 : 0);
-  PutWord(data, 89, spec.eraseTimeWord);
-  PutWord(data, 90, spec.enhancedEraseTimeWord);
-  for (int i = 0; i < 4; ++i) PutWord(data, 100 + i, (spec.max48 >> (16 * i)) & 0xFFFF);
+  PutWord(data, 85, 0x0069 | (fields.securityEnabled ? 0x0002 : 0));
+  PutWord(data, 86, fields.lba48 ? 0x0400 : 0);
+  PutWord(data, 89, fields.eraseTimeWord);
+  PutWord(data, 90, fields.enhancedEraseTimeWord);
+  for (int i = 0; i < 4; ++i) PutWord(data, 100 + i, (fields.max48 >> (16 * i)) & 0xFFFF);
   // World wide name: bytes 216..223 in stored order.
-  for (size_t i = 0; i < 8 && 2 * i + 1 < spec.worldWideName.size(); ++i)
-    data[216 + i] = static_cast<uint8_t>(HexDigit(spec.worldWideName[2 * i]) << 4 |
-                                         HexDigit(spec.worldWideName[2 * i + 1]));
+  for (size_t i = 0; i < 8 && 2 * i + 1 < fields.worldWideName.size(); ++i)
+    data[216 + i] = static_cast<uint8_t>(HexDigit(fields.worldWideName[2 * i]) << 4 |
+                                         HexDigit(fields.worldWideName[2 * i + 1]));
   uint16_t security = 0;
-  if (spec.securitySupported) security |= 0x0001;
-  if (spec.securityEnabled) security |= 0x0002;
-  if (spec.locked) security |= 0x0004;
-  if (spec.frozen) security |= 0x0008;
-  if (spec.countExpired) security |= 0x0010;
-  if (spec.securitySupported) security |= 0x0020;  // enhanced erase supported
-  if (spec.levelMaximum) security |= 0x0100;
+  if (fields.securitySupported) security |= 0x0001;
+  if (fields.securityEnabled) security |= 0x0002;
+  if (fields.locked) security |= 0x0004;
+  if (fields.frozen) security |= 0x0008;
+  if (fields.countExpired) security |= 0x0010;
+  if (fields.securitySupported) security |= 0x0020;  // enhanced erase supported
+  if (fields.levelMaximum) security |= 0x0100;
   PutWord(data, 128, security);
-  PutString(data, 170, 4, spec.additionalProductId);
-  PutWord(data, 217, spec.rotationRate);
-  if (spec.signature) SealIdentify(data);
+  PutString(data, 170, 4, fields.additionalProductId);
+  PutWord(data, 217, fields.rotationRate);
+  if (fields.signature) SealIdentify(data);
   return data;
 }
 

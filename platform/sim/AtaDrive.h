@@ -80,7 +80,7 @@ class AtaDrive {
 };
 
 // Identify words as a fixture describes them.
-struct IdentifySpec {
+struct IdentifyParameters {
   std::string model, serial, firmware, additionalProductId;
   std::string worldWideName;  // 16 hex digits, stored order
   uint32_t max28 = 0;
@@ -93,7 +93,7 @@ struct IdentifySpec {
   bool signature = true;                                    // 0xA5 and checksum in word 255
 };
 
-std::array<uint8_t, 512> BuildIdentify(const IdentifySpec& spec);
+std::array<uint8_t, 512> BuildIdentify(const IdentifyParameters& fields);
 // Writes the 0xA5 signature and the checksum that makes the 512 bytes sum to 0.
 void SealIdentify(std::array<uint8_t, 512>& data);
 

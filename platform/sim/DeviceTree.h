@@ -36,7 +36,7 @@ struct DevNodeProperty {
   std::vector<uint8_t> data;
 };
 
-struct IoResourceSpec {
+struct IoResourceRange {
   uint64_t base = 0, end = 0;
   uint32_t flags = 0;  // IOD_DesFlags
 };
@@ -50,7 +50,7 @@ struct DevNode {
   // Unified properties by property set (GUID text, lower case, braces) and property id;
   // their type is a DEVPROP_TYPE_ code.
   std::map<std::pair<std::string, uint32_t>, DevNodeProperty> unifiedProperties;
-  std::vector<IoResourceSpec> io;                  // allocated logical configuration
+  std::vector<IoResourceRange> io;                  // allocated logical configuration
   int parent = -1;
   std::vector<int> children;
 };

@@ -6,7 +6,7 @@
 
 namespace sim {
 
-struct DiskGeometrySpec {
+struct DiskGeometryParameters {
   uint64_t cylinders = 0;
   uint32_t tracksPerCylinder = 255;
   uint32_t sectorsPerTrack = 63;

@@ -92,7 +92,7 @@ uint64_t Word(const Page& data, int n) { return data[2 * n] | data[2 * n + 1] <<
 // "geometry": {"cylinders", "tracksPerCylinder", "sectorsPerTrack", "bytesPerSector"}; a
 // disk without one reports whole cylinders of 255 x 63 sectors of its identify capacity.
 void ParseGeometry(const json& disk, DiskDeviceModel& model) {
-  DiskGeometrySpec& g = model.geometry;
+  DiskGeometryParameters& g = model.geometry;
   if (const json* j = Object(disk, "geometry")) {
     g.cylinders = Get<uint64_t>(*j, "cylinders", 0);
     g.tracksPerCylinder = Get<uint32_t>(*j, "tracksPerCylinder", g.tracksPerCylinder);

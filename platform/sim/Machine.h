@@ -64,7 +64,7 @@ class DiskDeviceModel : public Device {
   std::string bus = "SATA";
   StorageIdentity storage;  // what the storage stack reports about the disk
   bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
-  DiskGeometrySpec geometry;
+  DiskGeometryParameters geometry;
   TrimProperty trim = TrimProperty::Absent;
 
  private:

@@ -19,29 +19,29 @@ namespace {
 // Far above any fixture a machine needs.
 constexpr size_t kMaxFixtureBytes = 4u << 20;
 
-IdentifySpec ParseIdentify(const json& j) {
-  IdentifySpec spec;
-  spec.model = Get<std::string>(j, "model", "");
-  spec.serial = Get<std::string>(j, "serial", "");
-  spec.firmware = Get<std::string>(j, "firmware", "");
-  spec.additionalProductId = Get<std::string>(j, "additionalProductId", "");
-  spec.worldWideName = Get<std::string>(j, "worldWideName", "0000000000000000");
-  spec.max28 = Get<uint32_t>(j, "max28", 0x0FFFFFFF);
-  spec.max48 = Get<uint64_t>(j, "max48", 0);
-  spec.lba48 = Get<bool>(j, "lba48", true);
-  spec.rotationRate = Get<uint16_t>(j, "rotationRate", 1);
-  spec.signature = Get<bool>(j, "signature", true);
+IdentifyParameters ParseIdentify(const json& j) {
+  IdentifyParameters fields;
+  fields.model = Get<std::string>(j, "model", "");
+  fields.serial = Get<std::string>(j, "serial", "");
+  fields.firmware = Get<std::string>(j, "firmware", "");
+  fields.additionalProductId = Get<std::string>(j, "additionalProductId", "");
+  fields.worldWideName = Get<std::string>(j, "worldWideName", "0000000000000000");
+  fields.max28 = Get<uint32_t>(j, "max28", 0x0FFFFFFF);
+  fields.max48 = Get<uint64_t>(j, "max48", 0);
+  fields.lba48 = Get<bool>(j, "lba48", true);
+  fields.rotationRate = Get<uint16_t>(j, "rotationRate", 1);
+  fields.signature = Get<bool>(j, "signature", true);
   if (const json* s = Object(j, "security")) {
-    spec.securitySupported = Get<bool>(*s, "supported", false);
-    spec.securityEnabled = Get<bool>(*s, "enabled", false);
-    spec.locked = Get<bool>(*s, "locked", false);
-    spec.frozen = Get<bool>(*s, "frozen", false);
-    spec.countExpired = Get<bool>(*s, "countExpired", false);
-    spec.levelMaximum = Get<bool>(*s, "levelMaximum", false);
-    spec.eraseTimeWord = Get<uint16_t>(*s, "eraseTimeWord", 0);
-    spec.enhancedEraseTimeWord = Get<uint16_t>(*s, "enhancedEraseTimeWord", 0);
+    fields.securitySupported = Get<bool>(*s, "supported", false);
+    fields.securityEnabled = Get<bool>(*s, "enabled", false);
+    fields.locked = Get<bool>(*s, "locked", false);
+    fields.frozen = Get<bool>(*s, "frozen", false);
+    fields.countExpired = Get<bool>(*s, "countExpired", false);
+    fields.levelMaximum = Get<bool>(*s, "levelMaximum", false);
+    fields.eraseTimeWord = Get<uint16_t>(*s, "eraseTimeWord", 0);
+    fields.enhancedEraseTimeWord = Get<uint16_t>(*s, "enhancedEraseTimeWord", 0);
   }
-  return spec;
+  return fields;
 }
 
 void ParseFaults(const json& j, FaultList& faults) {

@@ -12,7 +12,7 @@ namespace {
 constexpr uint16_t kLanguageUsEnglish = 0x0409;
 enum StringIndex : uint8_t { kManufacturer = 1, kProduct = 2, kSerial = 3 };
 
-USB_DEVICE_DESCRIPTOR DeviceDescriptorOf(const UsbPortSpec& port) {
+USB_DEVICE_DESCRIPTOR DeviceDescriptorOf(const UsbPortState& port) {
   USB_DEVICE_DESCRIPTOR d{};
   d.bLength = sizeof d;
   d.bDescriptorType = USB_DEVICE_DESCRIPTOR_TYPE;
@@ -30,7 +30,7 @@ USB_DEVICE_DESCRIPTOR DeviceDescriptorOf(const UsbPortSpec& port) {
 }
 
 // Configuration, one interface (mass storage, bulk-only; or hub) and no string indexes.
-std::vector<uint8_t> ConfigurationOf(const UsbPortSpec& port) {
+std::vector<uint8_t> ConfigurationOf(const UsbPortState& port) {
   USB_CONFIGURATION_DESCRIPTOR c{};
   USB_INTERFACE_DESCRIPTOR i{};
   c.bLength = sizeof c;
@@ -84,7 +84,7 @@ bool UsbHubDevice::Control(Machine& machine, IoctlCall& call) {
 }
 
 // The port named by the ConnectionIndex at the start of the input.
-const UsbPortSpec* UsbHubDevice::Port(IoctlCall& call, uint32_t headerSize) {
+const UsbPortState* UsbHubDevice::Port(IoctlCall& call, uint32_t headerSize) {
   if (!call.in || call.inSize < headerSize || !call.out) {
     call.error = ERROR_INVALID_PARAMETER;
     return nullptr;
@@ -119,7 +119,7 @@ bool UsbHubDevice::NodeInformation(IoctlCall& call) {
 }
 
 bool UsbHubDevice::ConnectionInformation(IoctlCall& call) {
-  const UsbPortSpec* port = Port(call, sizeof(ULONG));
+  const UsbPortState* port = Port(call, sizeof(ULONG));
   if (!port) return false;
   if (port->queryFails) {
     call.error = ERROR_GEN_FAILURE;
@@ -144,7 +144,7 @@ bool UsbHubDevice::ConnectionInformation(IoctlCall& call) {
 }
 
 bool UsbHubDevice::ConnectionName(IoctlCall& call, bool driverKey) {
-  const UsbPortSpec* port = Port(call, sizeof(ULONG));
+  const UsbPortState* port = Port(call, sizeof(ULONG));
   if (!port) return false;
   const std::string& name = driverKey ? port->driverKey : port->hubName;
   if (port->status == 0 || name.empty()) {
@@ -155,7 +155,7 @@ bool UsbHubDevice::ConnectionName(IoctlCall& call, bool driverKey) {
 }
 
 bool UsbHubDevice::Descriptor(IoctlCall& call) {
-  const UsbPortSpec* port = Port(call, sizeof(USB_DESCRIPTOR_REQUEST));
+  const UsbPortState* port = Port(call, sizeof(USB_DESCRIPTOR_REQUEST));
   if (!port) return false;
   USB_DESCRIPTOR_REQUEST request;
   std::memcpy(&request, call.in, sizeof request);

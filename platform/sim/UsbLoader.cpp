@@ -20,7 +20,7 @@ void AddHub(Machine& machine, const nlohmann::json& j, std::vector<const nlohman
   hub->paths.push_back("\\\\.\\" + name);
   hub->nodeFails = Get<bool>(j, "fails", false);
   for (const auto& p : Array(j, "ports")) {
-    UsbPortSpec port;
+    UsbPortState port;
     port.driverKey = Get<std::string>(p, "driverKey", "");
     if (const nlohmann::json* h = Object(p, "hub")) {
       port.hubName = Get<std::string>(*h, "name", "");

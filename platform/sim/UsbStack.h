@@ -17,7 +17,7 @@
 
 namespace sim {
 
-struct UsbPortSpec {
+struct UsbPortState {
   uint32_t status = 0;  // USB_CONNECTION_STATUS
   bool queryFails = false;
   uint8_t configurationValue = 1;
@@ -32,11 +32,11 @@ class UsbHubDevice : public Device {
  public:
   bool Control(Machine& machine, IoctlCall& call) override;
 
-  std::vector<UsbPortSpec> ports;
+  std::vector<UsbPortState> ports;
   bool nodeFails = false;
 
  private:
-  const UsbPortSpec* Port(IoctlCall& call, uint32_t headerSize);
+  const UsbPortState* Port(IoctlCall& call, uint32_t headerSize);
   bool NodeInformation(IoctlCall& call);
   bool ConnectionInformation(IoctlCall& call);
   bool ConnectionName(IoctlCall& call, bool driverKey);

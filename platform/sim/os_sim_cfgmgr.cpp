@@ -228,13 +228,13 @@ CONFIGRET CM_Get_Res_Des_Data(RES_DES resDes, PVOID buffer, ULONG length, ULONG 
   const size_t position = resDes & ((DWORD_PTR(1) << kResShift) - 1);
   if (!node || position == 0 || position > node->io.size()) return CR_INVALID_RES_DES;
   if (length < sizeof(IO_DES)) return CR_BUFFER_SMALL;
-  const sim::IoResourceSpec& spec = node->io[position - 1];
+  const sim::IoResourceRange& range = node->io[position - 1];
   IO_RESOURCE resource{};
   resource.IO_Header.IOD_Count = 0;
   resource.IO_Header.IOD_Type = sizeof(IO_RANGE);
-  resource.IO_Header.IOD_Alloc_Base = spec.base;
-  resource.IO_Header.IOD_Alloc_End = spec.end;
-  resource.IO_Header.IOD_DesFlags = spec.flags;
+  resource.IO_Header.IOD_Alloc_Base = range.base;
+  resource.IO_Header.IOD_Alloc_End = range.end;
+  resource.IO_Header.IOD_DesFlags = range.flags;
   std::memcpy(buffer, &resource, std::min<size_t>(length, sizeof resource));
   return CR_SUCCESS;
 }

@@ -54,39 +54,39 @@ TEST(Identify, PrintsTheEightTableLines) {
 
 struct DecodeCase {
   const char* label;
-  sim::IdentifySpec spec;
+  sim::IdentifyParameters fields;
   const char* serial;
   const char* vendor;
   const char* product;
   uint32_t capacityGB;
 };
 
-sim::IdentifySpec Spec(const char* model, const char* serial, uint32_t max28, uint64_t max48,
+sim::IdentifyParameters Fields(const char* model, const char* serial, uint32_t max28, uint64_t max48,
                        bool lba48) {
-  sim::IdentifySpec spec;
-  spec.model = model;
-  spec.serial = serial;
-  spec.max28 = max28;
-  spec.max48 = max48;
-  spec.lba48 = lba48;
-  return spec;
+  sim::IdentifyParameters fields;
+  fields.model = model;
+  fields.serial = serial;
+  fields.max28 = max28;
+  fields.max48 = max48;
+  fields.lba48 = lba48;
+  return fields;
 }
 
 TEST(IdentifyTable, DecodesTextsAndCapacity) {
   const DecodeCase cases[] = {
-      {"two words", Spec("QUORVAN ZR-128T3R", "AB12", 0, 250069680, true), "AB12                ",
+      {"two words", Fields("QUORVAN ZR-128T3R", "AB12", 0, 250069680, true), "AB12                ",
        "QUORVAN", "ZR-128T3R", 128},
-      {"one word padded", Spec("Halon", "S1X2", 0, 1000215216, true), "S1X2                ",
+      {"one word padded", Fields("Halon", "S1X2", 0, 1000215216, true), "S1X2                ",
        "Halon", "", 512},
-      {"serial right-aligned", Spec("X Y", "        000123456789", 0, 1000, true), "", "X", "Y", 0},
-      {"48-bit maximum wins when supported", Spec("A B", "S9Z1", 0x0FFFFFFF, 1000, true),
+      {"serial right-aligned", Fields("X Y", "        000123456789", 0, 1000, true), "", "X", "Y", 0},
+      {"48-bit maximum wins when supported", Fields("A B", "S9Z1", 0x0FFFFFFF, 1000, true),
        "S9Z1                ", "A", "B", 0},
-      {"no 48-bit support", Spec("A B", "S9Z1", 0x0FFFFFFF, 5000000000ull, false),
+      {"no 48-bit support", Fields("A B", "S9Z1", 0x0FFFFFFF, 5000000000ull, false),
        "S9Z1                ", "A", "B", 137},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    UseIdentifyBytes(sim::BuildIdentify(c.spec));
+    UseIdentifyBytes(sim::BuildIdentify(c.fields));
     DiskDevice device;
     CommandLog log;
     auto route = test::SataRoute();
@@ -103,10 +103,10 @@ TEST(IdentifyTable, DecodesTextsAndCapacity) {
 }
 
 TEST(IdentifyTable, SecurityBitsAndWorldWideName) {
-  sim::IdentifySpec spec = Spec("A B", "S", 0, 100, true);
-  spec.securitySupported = spec.securityEnabled = spec.frozen = spec.levelMaximum = true;
-  spec.worldWideName = "0123456789ABCDEF";
-  UseIdentifyBytes(sim::BuildIdentify(spec));
+  sim::IdentifyParameters fields = Fields("A B", "S", 0, 100, true);
+  fields.securitySupported = fields.securityEnabled = fields.frozen = fields.levelMaximum = true;
+  fields.worldWideName = "0123456789ABCDEF";
+  UseIdentifyBytes(sim::BuildIdentify(fields));
   DiskDevice device;
   CommandLog log;
   auto route = test::SataRoute();
@@ -124,8 +124,8 @@ TEST(IdentifyTable, SecurityBitsAndWorldWideName) {
 }
 
 TEST(IdentifyTable, UnprintableModelBytesBecomeQuestionMarks) {
-  sim::IdentifySpec spec = Spec("AB", "S", 0, 100, true);
-  auto data = sim::BuildIdentify(spec);
+  sim::IdentifyParameters fields = Fields("AB", "S", 0, 100, true);
+  auto data = sim::BuildIdentify(fields);
   data[54] = 0x07;  // second character of the model ("B" position)
   data[55] = 0xC3;  // first character
   sim::SealIdentify(data);
@@ -141,9 +141,9 @@ TEST(IdentifyTable, UnprintableModelBytesBecomeQuestionMarks) {
 // The firmware revision reaches logs and terminals like the model: control and high-bit
 // bytes become "?"; a zero byte still ends it.
 TEST(IdentifyTable, UnprintableFirmwareBytesBecomeQuestionMarks) {
-  sim::IdentifySpec spec = Spec("AB", "S", 0, 100, true);
-  spec.firmware = "T3A0C12";
-  auto data = sim::BuildIdentify(spec);
+  sim::IdentifyParameters fields = Fields("AB", "S", 0, 100, true);
+  fields.firmware = "T3A0C12";
+  auto data = sim::BuildIdentify(fields);
   data[46] = 0x1B;  // second character
   data[49] = 0x9B;  // third character
   data[51] = 0x00;  // fifth character ends the text

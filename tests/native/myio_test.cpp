@@ -184,9 +184,9 @@ TEST_F(MyIoTest, ABuildWithoutImagesLeavesTheSystemAlone) {
       R"(, "services": [{"name": "zntport", "binaryPath": "C:\\Windows\\system32\\drivers\\zntport.sys", "running": true}],
            "files": [{"path": "C:\\Windows\\system32\\ntport.dll", "size": 10}])");
   const DriverImageSet none;
-  const DriverLibrarySpec spec{"ntport.dll", "zntport.sys", "zntport", none};
-  EXPECT_FALSE(InstallDriverLibrary(spec, false, 0));
-  UninstallDriverLibrary(spec, false);
+  const DriverLibraryFiles files{"ntport.dll", "zntport.sys", "zntport", none};
+  EXPECT_FALSE(InstallDriverLibrary(files, false, 0));
+  UninstallDriverLibrary(files, false);
   EXPECT_TRUE(machine.journal.empty()) << Events(machine).front();
   EXPECT_TRUE(machine.system.services.at("zntport").running);
   EXPECT_EQ(FileSize(machine, "C:\\Windows\\system32\\ntport.dll"), 10u);
