@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/NComboBox.h"
+#include "app/WaitPump.h"
 #include "disklib/system/HiTimer.h"
 #include "disklib/system/OS.h"
 #include "platform/os.h"
@@ -43,6 +44,7 @@ char UserDecimalSeparator() {
 
 TfrmMainForm::TfrmMainForm(const StartInfo& start)
     : TForm("TfrmMainForm", "Kestrel", 1008, 441) {
+  PumpWindowMessagesDuringWaits();
   CreateControls();
   DrawPictures();
   ConnectHandlers();

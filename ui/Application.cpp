@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "disklib/system/HiTimer.h"
 #include "ui/Form.h"
 #include "ui/Utf8.h"
 #include "ui/WindowClass.h"
@@ -11,8 +10,6 @@ namespace ui {
 
 namespace {
 TApplication theApplication;
-
-void PumpForHiTimer() { Application->ProcessMessages(); }
 }  // namespace
 
 TApplication* Application = &theApplication;
@@ -23,7 +20,6 @@ void TApplication::Initialize() {
   INITCOMMONCONTROLSEX controls = {sizeof(controls),
                                    ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  HiTimer::SetMessagePump(&PumpForHiTimer);
 }
 
 void TApplication::CreateForm(TForm* form) {

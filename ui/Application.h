@@ -1,5 +1,5 @@
-// The application: the main form, the message loop and `ProcessMessages` (installed as the
-// message pump of HiTimer's waits), minimise and restore, and the standard exception dialog.
+// The application: the main form, the message loop and `ProcessMessages`, minimise and
+// restore, and the standard exception dialog.
 #pragma once
 
 #include <exception>
