@@ -76,6 +76,17 @@ shortcut="$KESTREL_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/P
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrel'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
+# On a system older than Windows 7 the installer refuses and installs nothing.
+wine reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1
+set +e
+wine "$setup" /S >/dev/null 2>&1
+code=$?
+set -e
+settle
+wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+[ "$code" != 0 ] || fail "the installer did not refuse Windows XP"
+[ ! -e "$files" ] || fail "the installer refused Windows XP but left $files"
+
 wine "$setup" /S >/dev/null 2>&1 || fail "the silent installer ended with code $?"
 settle
 installed=$(cd "$files" 2>/dev/null && ls | sort | tr '\n' ' ')
