@@ -1,8 +1,10 @@
 #include "cli/CliCommands.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/DiskEnumerator.h"
 #include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/Texts.h"
@@ -47,19 +49,36 @@ int SystemOsVersion() {
 #endif
 }
 
+void ReportProbeException(const std::string& prefix, const std::string& path) {
+  std::fprintf(stderr, "%s%s\nDevice Path : %s\n", prefix.c_str(),
+               DiskDevice::LastErrorText().c_str(), path.c_str());
+}
+
 // The bus text of the drive at `path` as the storage stack reports it in the drive's
-// device descriptor; "Unknown" when it does not answer.
+// device descriptor; "Unknown" when it does not answer. The probe is guarded as every
+// drive operation is: a call that raises is reported on standard error with the system's
+// last error, and the route is then the one of a drive that did not answer.
 std::string BusOf(const std::string& path) {
-  HANDLE handle = os::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  try {
+    handle = os::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+  } catch (...) {
+    ReportProbeException("CliRoute-BusOf(CreateFile) Exception Error : ", path);
+    return "Unknown";
+  }
   if (handle == INVALID_HANDLE_VALUE) return "Unknown";
-  uint8_t descriptor[256] = {};
   std::string bus = "Unknown";
-  if (DiskEnumerator::QueryDeviceDescriptor(handle, descriptor)) {
-    STORAGE_DEVICE_DESCRIPTOR header{};
-    std::memcpy(&header, descriptor, offsetof(STORAGE_DEVICE_DESCRIPTOR, RawDeviceProperties));
-    bus = StorageBusText(static_cast<uint32_t>(header.BusType));
+  try {
+    uint8_t descriptor[256] = {};
+    if (DiskEnumerator::QueryDeviceDescriptor(handle, descriptor)) {
+      STORAGE_DEVICE_DESCRIPTOR header{};
+      std::memcpy(&header, descriptor, offsetof(STORAGE_DEVICE_DESCRIPTOR, RawDeviceProperties));
+      bus = StorageBusText(static_cast<uint32_t>(header.BusType));
+    }
+  } catch (...) {
+    ReportProbeException("CliRoute-BusOf(DeviceIoControl) Exception Error : ", path);
   }
   os::CloseHandle(handle);
   return bus;

@@ -9,7 +9,17 @@ int RunSecurityPrepare(const CliArgs& args) {
   CliStep step{"security erase prepare"};
   _COMMAND_ROUTE route = CliRouteFor(args[0]);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  step.result = device.OpenDevice(args[0], step.log, 3, Result::OpenDeviceFailed, handle);
+  // Guarded as the library guards the open of its own operations.
+  try {
+    step.result = device.OpenDevice(args[0], step.log, 3, Result::OpenDeviceFailed, handle);
+  } catch (...) {
+    step.result = Result::ExceptionOccur;
+    DiskDevice::AddLog(step.log,
+                       "SecurityErasePrepare(CreateFile) Exception Error : " +
+                           DiskDevice::LastErrorText(),
+                       LogColour::Red);
+    DiskDevice::AddLog(step.log, "Device Path : " + args[0], LogColour::Red);
+  }
   if (step.result == Result::Pass) {
     step.log.clear();
     step.result = device.SecurityErasePrepare(handle, step.log, route);

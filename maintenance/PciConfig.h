@@ -19,7 +19,9 @@ struct pci_cfg {
 
 // Walks the capability list of a 256-byte configuration image to the PCI Express
 // capability and reads its Link Status: speed (1 = 2.5 GT/s, 2 = 5, 3 = 8) and negotiated
-// width. At most 48 capabilities are visited, so a list that loops ends as not found.
+// width. At most 48 capabilities are visited, so a list that loops ends as not found, and
+// a pointer of 0xFF (a function that vanished reads all ones) or into the header ends the
+// list: the walk never reads outside the image.
 bool FindPcieLink(const uint8_t config[256], int& speed, int& width);
 
 // The link Windows 8 and later keep among the device properties of the first PCI storage

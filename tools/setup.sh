@@ -99,7 +99,9 @@ if [ $need_sgutils -eq 1 ]; then
 fi
 
 # minizip (the zip reader and writer of zlib's contrib; the tests write archives) for each Windows target, built from Debian's
-# zlib source package the same way; natively Debian's libminizip-dev is used.
+# zlib source package the same way; natively Debian's libminizip-dev is used. A static
+# library only: the Windows programs carry it and zlib (libz-mingw-w64-dev's libz.a) inside,
+# as Windows has no zlib1.dll.
 need_minizip=0
 for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
   [ -f "/opt/kestrel/$triple/include/minizip/zip.h" ] || need_minizip=1

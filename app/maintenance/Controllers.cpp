@@ -14,6 +14,16 @@ constexpr uint16_t kDataPort = 0xCFC;
 // A capability list holds at most 48 entries: 192 bytes after the header, 4 bytes each.
 constexpr int kMaxCapabilities = 48;
 
+// The offset of the capability a list pointer names, or 0 where the list ends: 0 and 0xFF
+// (what a function that vanished reads) end it, and so does a pointer into the header, so
+// that an entry and its next pointer always lie inside the 256-byte image. The low two bits
+// are reserved.
+uint8_t NextCapability(uint8_t pointer) {
+  if (pointer == 0xFF) return 0;
+  pointer &= 0xFC;
+  return pointer < 0x40 ? 0 : pointer;
+}
+
 uint16_t Word(const uint8_t* bytes, int offset) { return bytes[offset] | bytes[offset + 1] << 8; }
 
 // The list entry of a mass-storage controller, or "" for other functions.
@@ -35,18 +45,18 @@ std::string ControllerEntry(const pci_cfg& cfg) {
 
 bool FindPcieLink(const uint8_t config[256], int& speed, int& width) {
   speed = width = 0;
-  uint8_t p = config[0x34];
-  if (p == 0) return false;
-  for (int step = 0; config[p] != 0x10; ++step) {
-    if (step == kMaxCapabilities) return false;
-    p = config[p + 1];
-    if (p == 0 || p == 0xFF) return false;
+  uint8_t p = NextCapability(config[0x34]);
+  for (int step = 0; p != 0 && step < kMaxCapabilities; ++step) {
+    if (config[p] == 0x10) {
+      if (p > 256 - 0x14) return false;  // Link Status would lie beyond the image
+      const uint16_t link = Word(config, p + 0x12);
+      speed = link & 0xF;
+      width = (link >> 4) & 0x3F;
+      return true;
+    }
+    p = NextCapability(config[p + 1]);
   }
-  if (p > 256 - 0x14) return false;  // Link Status would lie beyond the image
-  const uint16_t link = Word(config, p + 0x12);
-  speed = link & 0xF;
-  width = (link >> 4) & 0x3F;
-  return true;
+  return false;
 }
 
 uint32_t TfrmMainForm::ReadPciDword(uint8_t bus, uint8_t device, uint8_t function,

@@ -1,9 +1,11 @@
 // Storage controllers on the simulated PCI bus and the PCIe link of a drive.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "disklib/system/TMemAcc.h"
 #include "disklib/system/TNtPort.h"
@@ -102,6 +104,70 @@ TEST(FindPcieLinkTest, LinkFromTheCapabilityList) {
       EXPECT_EQ(speed, c.speed) << c.name;
       EXPECT_EQ(width, c.width) << c.name;
     }
+  }
+}
+
+namespace {
+
+// Room for one configuration image that ends where a page the process may not read
+// begins: a walk that reads past the image's 256 bytes faults instead of reading whatever
+// lies beside it.
+class ImageBeforeNoAccessPage {
+ public:
+  ImageBeforeNoAccessPage() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    base_ = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous;
+    if (base_) VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &previous);
+  }
+  ~ImageBeforeNoAccessPage() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  bool Ready() const { return base_ != nullptr; }
+  const uint8_t* Holding(const Config& config) {
+    uint8_t* image = base_ + page_ - config.size();
+    std::copy(config.begin(), config.end(), image);
+    return image;
+  }
+
+ private:
+  uint8_t* base_ = nullptr;
+  DWORD page_ = 0;
+};
+
+}  // namespace
+
+// A controller that vanished reads all ones; a broken list points past the image or into
+// the header, or loops. None of them has a link, and the walk stays inside the image.
+TEST(FindPcieLinkTest, BrokenListsStayInsideTheImage) {
+  Config allOnes;
+  allOnes.fill(0xFF);
+  Config pointerFF = MakeConfig(1, 2, 0x010601, {});
+  pointerFF[0x34] = 0xFF;
+  Config lastEntryAtTheEnd = MakeConfig(1, 2, 0x010601, {{0x40, 0x01}, {0xFC, 0x05}});
+  lastEntryAtTheEnd[0xFD] = 0xFF;
+  Config intoTheHeader = MakeConfig(1, 2, 0x010601, {{0x40, 0x01}});
+  intoTheHeader[0x41] = 0x08;
+  intoTheHeader[0x08] = 0x10;  // a revision ID that reads like the PCI Express capability
+  Config loopThroughTheEnd = MakeConfig(1, 2, 0x010601, {{0x40, 0x01}, {0xFC, 0x05}});
+  loopThroughTheEnd[0xFD] = 0x40;
+  const std::pair<const char*, Config> cases[] = {
+      {"all ones", allOnes},
+      {"capability pointer 0xFF", pointerFF},
+      {"last entry in the image's last dword, next 0xFF", lastEntryAtTheEnd},
+      {"next pointer into the header", intoTheHeader},
+      {"loop through the image's last dword", loopThroughTheEnd},
+  };
+  ImageBeforeNoAccessPage memory;
+  ASSERT_TRUE(memory.Ready());
+  for (const auto& [name, config] : cases) {
+    int speed = -1, width = -1;
+    EXPECT_FALSE(FindPcieLink(memory.Holding(config), speed, width)) << name;
+    EXPECT_EQ(speed, 0) << name;
+    EXPECT_EQ(width, 0) << name;
   }
 }
 

@@ -5,6 +5,7 @@
 Unicode true
 !include LogicLib.nsh
 !include x64.nsh
+!include WinVer.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -31,6 +32,12 @@ UninstPage instfiles
 ; The shortcut is for every user, and on 64-bit Windows the 64-bit build goes to the
 ; 64-bit Program Files with its uninstall entry in the 64-bit registry view.
 Function .onInit
+  ; Windows 7 is the oldest system the programs are built and checked for.
+  ${IfNot} ${AtLeastWin7}
+    MessageBox MB_OK|MB_ICONSTOP "Kestrel needs Windows 7 or later." /SD IDOK
+    SetErrorLevel 1
+    Quit
+  ${EndIf}
   SetShellVarContext all
   ${If} ${RunningX64}
     SetRegView 64
