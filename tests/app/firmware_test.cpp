@@ -142,10 +142,19 @@ class FirmwareTest : public apptest::AppTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Whether 1.02_win.exe left its record; the shell starts it on its own, so a tool that
-  // should run is given time to.
+  // should run is given time to, and to end (its folder cannot go while it runs).
   bool ToolRan(bool expected) const {
     const fs::path record = program_ / "download" / "1.02_win.exe.ran";
     for (int tenths = 0; expected && tenths < 100 && !fs::exists(record); ++tenths) Sleep(100);
+    const std::string tool = Download("1.02_win.exe");
+    for (int tenths = 0; expected && tenths < 100; ++tenths) {
+      HANDLE image = CreateFileA(tool.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (image != INVALID_HANDLE_VALUE) {
+        CloseHandle(image);
+        break;
+      }
+      Sleep(100);
+    }
     return fs::exists(record);
   }
 
