@@ -197,7 +197,9 @@ class TfrmMainForm : public ui::TForm {
   // The installer's answer for one disk: above 0 when the accelerator is on for it.
   int AcceleratorState(int interfaceIndex);
   // The installer deciphered into a new private folder of the temporary folder and run
-  // with `tail`; its exit code, or -1 when nothing ran or it did not end within 5 s.
+  // with `tail`; its exit code, or -1 when nothing ran or it did not end in time (5 s for a
+  // question; 2 minutes for a switch or the uninstall, which the window waits for with its
+  // messages flowing).
   int RunAcceleratorInstaller(const std::string& tail);
   int EnableAccelerator(int interfaceIndex);   // 1 when done
   int DisableAccelerator(int interfaceIndex);  // 1 when done

@@ -17,7 +17,7 @@ bool TWebCopy::Execute(HWND owner) {
     Dialog.Show(owner);
     whole = CopyItem(item) && whole;
     Dialog.Close();
-    if (Dialog.Cancelled()) break;
+    if (Dialog.Cancelled() || ui::Application->Terminated()) break;
   }
   if (OnCopyDone) OnCopyDone(this);
   return whole;
@@ -33,7 +33,7 @@ bool TWebCopy::CopyItem(const TWebCopyItem& item) {
   InternetHandle request(InternetOpenUrlA(
       internet.get(), item.URL.c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES, 0));
-  if (!request || Dialog.Cancelled()) return false;
+  if (!request || Dialog.Cancelled() || ui::Application->Terminated()) return false;
   DWORD status = 0, size = sizeof status;
   if (!HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                       &size, nullptr) ||
@@ -52,7 +52,8 @@ bool TWebCopy::CopyItem(const TWebCopyItem& item) {
   char buffer[16384];
   for (DWORD read = 0;;) {
     ui::Application->ProcessMessages();
-    if (Dialog.Cancelled() || !InternetReadFile(request.get(), buffer, sizeof buffer, &read)) {
+    if (Dialog.Cancelled() || ui::Application->Terminated() ||
+        !InternetReadFile(request.get(), buffer, sizeof buffer, &read)) {
       whole = false;
       break;
     }

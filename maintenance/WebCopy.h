@@ -1,7 +1,7 @@
 // The package download: one or more files fetched over HTTP inside the control layer's
 // progress dialog (progress, Cancel), on the window's thread. A file is written under a
 // ".part" name and renamed only when it arrived whole, so an interrupted download never
-// looks finished.
+// looks finished. The application ending (its window closed) stops the copy as Cancel does.
 #pragma once
 
 #include <windows.h>

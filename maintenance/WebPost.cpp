@@ -14,6 +14,7 @@ const size_t kMaxReplyBytes = 1 << 20;
 bool WebPost(const std::string& host, unsigned short port, const std::string& path,
              std::string& reply) {
   reply.clear();
+  if (ui::Application->Terminated()) return false;
   InternetHandle internet(
       InternetOpenA("WebPost", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!internet) return false;
@@ -36,6 +37,7 @@ bool WebPost(const std::string& host, unsigned short port, const std::string& pa
     reply.append(buffer, read);
     if (reply.size() > kMaxReplyBytes) return false;
     ui::Application->ProcessMessages();
+    if (ui::Application->Terminated()) return false;  // the program ends: so does the query
   }
   return true;
 }

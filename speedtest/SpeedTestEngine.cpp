@@ -12,10 +12,13 @@
 // - Speeds are bytes / 10^6 / seconds of the whole phase.
 // - The file lives in a hidden folder of the volume's root and is removed when the test
 //   ends, is stopped or fails; the status call only reads atomics, so it never waits.
+// - The test runs elevated in a root any user may write to: it makes its file new, never
+//   through a link planted there, and removes only what it made.
 #include "speedtest/SpeedTestEngine.h"
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "speedtest/TestFile.h"
@@ -50,19 +53,28 @@ SpeedTestEngine::SpeedTestEngine(uint64_t testBytes)
 SpeedTestEngine::~SpeedTestEngine() { Stop(); }
 
 bool SpeedTestEngine::Start(const std::string& root) {
+  std::shared_ptr<TestFile> file;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_ || !IsVolumeRoot(root) || FreeBytes(root) < testBytes_) return false;
     folder_ = MakeHiddenFolder(root);
     if (folder_.empty()) return false;
     file_ = folder_ + kFileName;
+    // Made here, not on the test's thread, so that a place the test must not use is
+    // refused by the start itself.
+    file = std::make_shared<TestFile>();
+    if (!file->Create(file_, kInFlight)) {
+      file.reset();
+      RemoveTestFolder(folder_);
+      return false;
+    }
     progress_ = 0;
     writeMBs_ = 0;
     readMBs_ = 0;
     stopRequested_ = false;
     running_ = true;
   }
-  RunDetached([this] { Run(); });
+  RunDetached([this, file] { Run(*file); });
   return true;
 }
 
@@ -81,22 +93,18 @@ void SpeedTestEngine::Stop() {
   ended_.wait(lock, [this] { return !running_; });
 }
 
-void SpeedTestEngine::Run() {
-  {
-    TestFile file;
-    if (file.Create(file_, kInFlight)) {
-      const double fill = Transfer(file, true, 0, 25);
-      const double read = fill < 0 ? -1 : Transfer(file, false, 25, 50);
-      if (read > 0) readMBs_ = testBytes_ / 1e6 / read;
-      const double write = read < 0 ? -1 : Transfer(file, true, 50, 100);
-      if (write > 0) writeMBs_ = testBytes_ / 1e6 / write;
-      if (read < 0 || write < 0) {
-        readMBs_ = 0;  // a broken test reports no speeds
-        writeMBs_ = 0;
-      }
-    }
+void SpeedTestEngine::Run(TestFile& file) {
+  const double fill = Transfer(file, true, 0, 25);
+  const double read = fill < 0 ? -1 : Transfer(file, false, 25, 50);
+  if (read > 0) readMBs_ = testBytes_ / 1e6 / read;
+  const double write = read < 0 ? -1 : Transfer(file, true, 50, 100);
+  if (write > 0) writeMBs_ = testBytes_ / 1e6 / write;
+  if (read < 0 || write < 0) {
+    readMBs_ = 0;  // a broken test reports no speeds
+    writeMBs_ = 0;
   }
-  RemoveTestFile(file_, folder_);
+  file.Close();  // the file goes with it
+  RemoveTestFolder(folder_);
   std::lock_guard<std::mutex> lock(mutex_);
   running_ = false;
   ended_.notify_all();

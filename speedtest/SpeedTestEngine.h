@@ -25,8 +25,8 @@ class SpeedTestEngine {
   ~SpeedTestEngine();  // stops a running test and waits for it
 
   // Starts the test on root in the background. False, and nothing written, when root is not
-  // a volume root, the volume lacks the free space, a test still runs or the folder cannot
-  // be made.
+  // a volume root, the volume lacks the free space, a test still runs, or the folder or
+  // the file cannot be made new there (something planted in their place is left alone).
   bool Start(const std::string& root);
   // Copies the current figures; true while the test runs. Never waits.
   bool Status(StatusRecord& record) const;
@@ -38,7 +38,7 @@ class SpeedTestEngine {
   const std::string& FilePath() const { return file_; }
 
  private:
-  void Run();
+  void Run(class TestFile& file);
   // Moves the whole file in one direction with kInFlight requests in flight, moving the
   // progress from `from` to `to`; the seconds it took, or a negative value on failure or stop.
   double Transfer(class TestFile& file, bool write, double from, double to);

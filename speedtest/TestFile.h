@@ -15,11 +15,14 @@ namespace speedtest {
 bool IsVolumeRoot(const std::string& root);
 // Bytes the caller may still write on the volume of root; 0 when unknown.
 uint64_t FreeBytes(const std::string& root);
-// Creates the test's own hidden folder in root (or finds it) and returns its path with a
-// trailing separator, "" on failure.
+// Creates the test's own hidden folder in root, or reuses one left by an earlier test, and
+// returns its path with a trailing separator; "" when it cannot be made, or when what
+// stands there is no plain folder (a link, junction or other reparse point, a file) or,
+// on POSIX, is another user's. Anyone may make folders in a volume's root: the elevated
+// test must never write through a link planted there.
 std::string MakeHiddenFolder(const std::string& root);
-// Removes the file and then the folder when it is empty; missing ones are fine.
-void RemoveTestFile(const std::string& file, const std::string& folder);
+// Removes the folder when it is empty; a missing one is fine.
+void RemoveTestFolder(const std::string& folder);
 
 // Memory aligned for unbuffered transfers.
 void* AllocateAligned(size_t bytes);
@@ -41,13 +44,17 @@ class TestFile {
   TestFile& operator=(const TestFile&) = delete;
   ~TestFile();
 
+  // Makes the file new in its folder: false when anything already stands at path (a file,
+  // a link, even a dangling one) or the folder is no longer a plain folder. The folder is
+  // held for as long as the file is open, and the file is removed when it closes (also
+  // when the process dies, where the system can do it).
   bool Create(const std::string& path, int slots);
   // Starts a transfer in a free slot; false when the system refused it.
   bool Begin(int slot, bool write, void* data, uint32_t length, uint64_t offset);
   // Waits until one started transfer has ended and returns its slot; ok tells whether it
   // moved every byte. -1 when waiting itself failed.
   int Finish(bool& ok);
-  // Waits for what is still in flight, then closes.
+  // Waits for what is still in flight, then closes and removes the file.
   void Close();
 
  private:

@@ -1,5 +1,6 @@
 // The file interface on Linux: O_DIRECT | O_DSYNC, asynchronous positional transfers, a folder
-// whose name starts with a dot.
+// whose name starts with a dot. The file is made with O_EXCL in the folder held open, so no
+// link planted in the folder's or the file's place is followed.
 #include <fcntl.h>
 #include <linux/aio_abi.h>
 #include <sys/syscall.h>
@@ -28,15 +29,30 @@ uint64_t FreeBytes(const std::string& root) {
   return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
+namespace {
+
+// A folder of this user that is no link: lstat does not follow a link, so a link to a
+// folder shows as a link.
+bool IsOwnPlainFolder(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+}  // namespace
+
 std::string MakeHiddenFolder(const std::string& root) {
   const std::string folder = root + (root.back() == '/' ? "" : "/") + ".KestrelSpeedTest/";
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  const std::string name = folder.substr(0, folder.size() - 1);
+  if (mkdir(name.c_str(), 0700) == 0) return folder;
+  struct stat info{};
+  if (errno != EEXIST || lstat(name.c_str(), &info) != 0 || !IsOwnPlainFolder(info)) return "";
   return folder;
 }
 
-void RemoveTestFile(const std::string& file, const std::string& folder) {
-  unlink(file.c_str());
-  rmdir(folder.c_str());  // fails, as it should, while it holds anything else
+void RemoveTestFolder(const std::string& folder) {
+  struct stat info{};
+  const std::string name = folder.substr(0, folder.find_last_not_of('/') + 1);
+  if (lstat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    rmdir(name.c_str());  // fails, as it should, while it holds anything else
 }
 
 void* AllocateAligned(size_t bytes) {
@@ -51,6 +67,8 @@ void RunDetached(std::function<void()> body) { std::thread(std::move(body)).deta
 // Linux native asynchronous I/O through its system calls (no libaio needed): with O_DIRECT
 // the requests really are in flight together.
 struct TestFile::State {
+  int folder = -1;  // the folder, held open: the file is made and removed in this one
+  std::string name;
   int fd = -1;
   aio_context_t context = 0;
   std::vector<iocb> requests;
@@ -69,10 +87,31 @@ TestFile::~TestFile() {
 
 bool TestFile::Create(const std::string& path, int slots) {
   Close();
-  if (syscall(SYS_io_setup, slots, &state_->context) != 0) return false;
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return false;
+  const std::string folder = path.substr(0, slash), name = path.substr(slash + 1);
+  state_->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info{};
+  if (state_->folder < 0 || fstat(state_->folder, &info) != 0 || !IsOwnPlainFolder(info)) {
+    Close();
+    return false;
+  }
+  // O_EXCL: nothing that stands there already, a link least of all, is opened.
+  const int fd = openat(state_->folder, name.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_DIRECT | O_DSYNC | O_CLOEXEC,
+                        0600);
+  if (fd < 0) {
+    Close();
+    return false;
+  }
+  state_->fd = fd;
+  state_->name = name;
+  if (syscall(SYS_io_setup, slots, &state_->context) != 0) {
+    Close();
+    return false;
+  }
   state_->requests.assign(slots, iocb{});
-  state_->fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_DIRECT | O_DSYNC | O_CLOEXEC, 0600);
-  return state_->fd >= 0;
+  return true;
 }
 
 bool TestFile::Begin(int slot, bool write, void* data, uint32_t length, uint64_t offset) {
@@ -121,8 +160,13 @@ void TestFile::Close() {
   }
   state_->pending = 0;
   state_->reaped.clear();
-  if (state_->fd >= 0) close(state_->fd);
+  if (state_->fd >= 0) {
+    close(state_->fd);
+    unlinkat(state_->folder, state_->name.c_str(), 0);  // the file this object made
+  }
   state_->fd = -1;
+  if (state_->folder >= 0) close(state_->folder);
+  state_->folder = -1;
 }
 
 }  // namespace speedtest

@@ -1,6 +1,8 @@
 // The file interface on Windows: FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH with
 // overlapped positional transfers, a hidden folder in the drive's root, and a file the
-// system deletes itself when its handle closes (also when the process dies mid-test).
+// system deletes itself when its handle closes (also when the process dies mid-test). The
+// folder and the file are refused when a reparse point (junction, link) stands in their
+// place, and the file is always made new.
 #include <windows.h>
 
 #include <memory>
@@ -21,6 +23,27 @@ std::wstring Wide(const std::string& text) {
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsPlainFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Opens the folder itself, never what a reparse point there names, and shares it for
+// reading and writing only: while the handle is open nobody can rename, remove or replace
+// it. INVALID_HANDLE_VALUE when it cannot be opened or is no plain folder.
+HANDLE HoldPlainFolder(const std::wstring& folder) {
+  HANDLE held = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return held;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(held, &info) || !IsPlainFolder(info.dwFileAttributes)) {
+    CloseHandle(held);
+    return INVALID_HANDLE_VALUE;
+  }
+  return held;
+}
 
 struct DetachedBody {
   std::function<void()> body;
@@ -50,15 +73,21 @@ uint64_t FreeBytes(const std::string& root) {
 std::string MakeHiddenFolder(const std::string& root) {
   const std::string folder = root + "KestrelSpeedTest";
   const std::wstring wide = Wide(folder);
-  if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    return "";
+  if (!CreateDirectoryW(wide.c_str(), nullptr)) {
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
+    // A junction or link is refused here already; TestFile::Create checks the folder again
+    // through the handle that holds it.
+    if (!IsPlainFolder(GetFileAttributesW(wide.c_str()))) return "";
+  }
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN);
   return folder + "\\";
 }
 
-void RemoveTestFile(const std::string& file, const std::string& folder) {
-  DeleteFileW(Wide(file).c_str());
-  RemoveDirectoryW(Wide(folder).c_str());  // fails, as it should, while it holds anything else
+void RemoveTestFolder(const std::string& folder) {
+  const std::wstring wide = Wide(folder);
+  // A reparse point that took the folder's place is not ours: it stays.
+  if (IsPlainFolder(GetFileAttributesW(wide.c_str())))
+    RemoveDirectoryW(wide.c_str());  // fails, as it should, while it holds anything else
 }
 
 void* AllocateAligned(size_t bytes) {
@@ -88,6 +117,7 @@ void RunDetached(std::function<void()> body) {
 
 // One OVERLAPPED with its own event per slot; Finish waits for any of the busy ones.
 struct TestFile::State {
+  HANDLE folder = INVALID_HANDLE_VALUE;  // held while the file is open
   HANDLE file = INVALID_HANDLE_VALUE;
   std::vector<OVERLAPPED> requests;
   std::vector<HANDLE> events;
@@ -104,6 +134,10 @@ TestFile::~TestFile() {
 
 bool TestFile::Create(const std::string& path, int slots) {
   Close();
+  const size_t slash = path.find_last_of('\\');
+  if (slash == std::string::npos) return false;
+  state_->folder = HoldPlainFolder(Wide(path.substr(0, slash)));
+  if (state_->folder == INVALID_HANDLE_VALUE) return false;
   for (int i = 0; i < slots; ++i) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!event) return false;
@@ -112,13 +146,19 @@ bool TestFile::Create(const std::string& path, int slots) {
   state_->requests.assign(slots, OVERLAPPED{});
   state_->lengths.assign(slots, 0);
   state_->busy.assign(slots, false);
-  state_->file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                             CREATE_ALWAYS,
+  // CREATE_NEW: whatever stands there already (a file, a link, a hard link to another
+  // file) is refused, never overwritten, and so never deleted on close either.
+  state_->file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                             nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_NO_BUFFERING |
                                  FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OVERLAPPED |
-                                 FILE_FLAG_DELETE_ON_CLOSE,
+                                 FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
                              nullptr);
-  return state_->file != INVALID_HANDLE_VALUE;
+  if (state_->file == INVALID_HANDLE_VALUE) {
+    Close();
+    return false;
+  }
+  return true;
 }
 
 bool TestFile::Begin(int slot, bool write, void* data, uint32_t length, uint64_t offset) {
@@ -165,6 +205,8 @@ void TestFile::Close() {
     CloseHandle(state_->file);  // the system deletes the file now
   }
   state_->file = INVALID_HANDLE_VALUE;
+  if (state_->folder != INVALID_HANDLE_VALUE) CloseHandle(state_->folder);
+  state_->folder = INVALID_HANDLE_VALUE;
   for (HANDLE event : state_->events) CloseHandle(event);
   state_->events.clear();
   state_->busy.clear();

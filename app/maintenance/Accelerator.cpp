@@ -17,7 +17,17 @@ using namespace ui;
 
 namespace {
 
-constexpr DWORD kInstallerWaitMs = 5000;
+// A question (the system check, the state of a disk) is answered at once: one that takes
+// longer than this gives no answer. A switch or the uninstall changes the system and is
+// left to finish, up to the second bound: ended half-way it could leave the accelerator
+// half switched.
+constexpr DWORD kQueryWaitMs = 5000;
+constexpr DWORD kChangeWaitMs = 2 * 60 * 1000;
+
+bool ChangesState(const std::string& tail) {
+  const std::string command = tail.substr(0, tail.find(' '));
+  return command == "/e" || command == "/d" || command == "/u";
+}
 
 // A new folder in `parent` with a random name, made by this call: nothing placed there
 // earlier by someone else can be in it. Empty when none could be made.
@@ -33,23 +43,39 @@ std::string MakePrivateFolder(const std::string& parent) {
   return "";
 }
 
-// Starts the installer hidden and waits at most five seconds. One still running then is
-// ended and waited for, so that its files can go, and gives no answer (-1).
-int RunHidden(const std::string& commandLine) {
-  std::string line = commandLine;
+// Waits for the installer up to `bound`; with `pump` the window's messages flow meanwhile
+// (the caller has withdrawn the window's actions). True when it ended.
+bool WaitForInstaller(HANDLE process, DWORD bound, bool pump) {
+  if (!pump) return os::WaitForSingleObject(process, bound) == WAIT_OBJECT_0;
+  constexpr DWORD kSliceMs = 50;
+  for (DWORD waited = 0; waited < bound; waited += kSliceMs) {
+    if (os::WaitForSingleObject(process, kSliceMs) == WAIT_OBJECT_0) return true;
+    Application->ProcessMessages();
+  }
+  return false;
+}
+
+// Starts the installer hidden and waits for it (see the bounds above); a switch lets the
+// window's messages flow when `window` is set. One still running then is ended and waited
+// for, so that its files can go, and gives no answer (-1). The path is quoted: a temporary
+// folder with a blank would otherwise split it, and Windows would try to start the first
+// part.
+int RunHidden(const std::string& installer, const std::string& tail, bool window) {
+  std::string line = "\"" + installer + "\" " + tail;
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
   if (!os::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                           nullptr, &startup, &process))
     return -1;
+  const bool change = ChangesState(tail);
   int exitCode = -1;
-  if (os::WaitForSingleObject(process.hProcess, kInstallerWaitMs) == WAIT_OBJECT_0) {
+  if (WaitForInstaller(process.hProcess, change ? kChangeWaitMs : kQueryWaitMs, change && window)) {
     DWORD code = 0;
     if (os::GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
   } else {
     os::TerminateProcess(process.hProcess, 1);
-    os::WaitForSingleObject(process.hProcess, kInstallerWaitMs);
+    os::WaitForSingleObject(process.hProcess, kQueryWaitMs);
   }
   os::CloseHandle(process.hProcess);
   os::CloseHandle(process.hThread);
@@ -69,7 +95,7 @@ int TfrmMainForm::RunAcceleratorInstaller(const std::string& tail) {
   const std::string installer = folder + "installvc.exe";
   int result = -1;
   CopyFileA((programFolder + companion).c_str(), (folder + companion).c_str(), FALSE);
-  if (CipherFile(package, installer, false, keyTable)) result = RunHidden(installer + " " + tail);
+  if (CipherFile(package, installer, false, keyTable)) result = RunHidden(installer, tail, formCreated);
 
   HiTimer().WaitMilliseconds(200);
   DeleteFileA(installer.c_str());
@@ -131,12 +157,15 @@ void TfrmMainForm::lbVelocacheClick(TObject*) {
   if (index < 0 || index >= static_cast<int>(drives.size()) || busyOperation != kIdle) return;
   busyOperation = kAcceleratorSwitch;
   SetActionsBusy(true);
+  // The switch may take minutes while the window's messages flow: it is withdrawn as well.
+  lbVelocache->Visible = false;
   currentDrive = &drives[index];
   const int n = currentDrive->InterfaceIndex;
   const bool switchOff = lbVelocache->Tag == 1;
   const int wanted = switchOff ? 0 : 1;
-  const bool switched = (switchOff ? DisableAccelerator(n) : EnableAccelerator(n)) == 1 &&
-                        AcceleratorState(n) == wanted;
+  const int answer = switchOff ? DisableAccelerator(n) : EnableAccelerator(n);
+  if (Application->Terminated()) return;  // the window was closed meanwhile: nobody to ask
+  const bool switched = answer == 1 && AcceleratorState(n) == wanted;
   bool restart = false;
   if (switched) {
     if (static_cast<size_t>(index) < acceleratorFlags.size()) acceleratorFlags[index] = wanted;

@@ -4,30 +4,16 @@
 #include "app/MainForm.h"
 #include "disklib/device/CommandRoute.h"
 #include "maintenance/FirmwareService.h"
+#include "maintenance/UpdateFolder.h"
 #include "maintenance/WebPost.h"
 #include "maintenance/update/DownloadFiles.h"
 #include "maintenance/update/PlainVersion.h"
 #include "maintenance/update/QueryPath.h"
 #include "maintenance/update/ReplyField.h"
 #include "maintenance/update/ToolChoice.h"
+#include "ui/Application.h"
 
 using namespace ui;
-
-namespace {
-
-// Creates the folder with every missing parent; true when it exists afterwards.
-bool MakeFolderPath(const std::string& folder) {
-  for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
-    const std::string part = folder.substr(0, at);
-    if (GetFileAttributesA(part.c_str()) == INVALID_FILE_ATTRIBUTES)
-      CreateDirectoryA(part.c_str(), nullptr);
-    if (at == std::string::npos) break;
-  }
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
 
 void TfrmMainForm::lbUpdateClick(TObject*) {
   busyOperation = kFirmwareUpdate;
@@ -81,7 +67,13 @@ void TfrmMainForm::CheckFirmwareUpdate() {
   const FirmwareServiceAddress service = FirmwareService();
   const std::string path = FirmwareQueryPath(FirmwareQueryName());
   std::string reply;
-  if (!WebPost(service.host, service.port, path, reply)) {
+  const bool answered = WebPost(service.host, service.port, path, reply);
+  if (Application->Terminated()) {  // the window was closed during the query
+    LogFirmware("Firmware update: the query ended with the window", LogColour::Yellow);
+    SetActionsBusy(false);
+    return;
+  }
+  if (!answered) {
     LogFirmware("Firmware update: no answer from " + service.host + path, LogColour::Red);
     ShowMessageBox(Text(45), 45, "", "", kInformation);
     SetActionsBusy(false);
@@ -107,8 +99,16 @@ void TfrmMainForm::CheckFirmwareUpdate() {
     proceed = ShowMessageBox(Text(43), 43, "CANCEL", firmwareDosTool ? "DOS Tool" : "Windows Tool",
                              kQuestion);
   }
+  if (Application->Terminated()) {  // closed while the question was open
+    LogFirmware("Firmware update: not downloaded, the window was closed", LogColour::Yellow);
+    SetActionsBusy(false);
+    return;
+  }
   const std::string folder = DownloadFolder(programFolder);
-  if (!proceed || !MakeFolderPath(folder)) {
+  std::string finding;
+  if (proceed && !MakeNewUpdateFolder(folder, finding))
+    LogFirmware("Firmware update: " + folder + ": " + finding, LogColour::Red);
+  if (!proceed || !finding.empty()) {
     SetActionsBusy(false);
     return;
   }

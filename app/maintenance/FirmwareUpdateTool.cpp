@@ -1,11 +1,14 @@
 // The end of a firmware download: the size test, the DOS package shown, the Windows
-// package unpacked into the download folder and its tool started only when the maker
-// signed it.
+// package unpacked into the download folder (made anew for this update) and its tool
+// started only when the maker signed every program file of the package.
 #include "app/MainForm.h"
 #include "maintenance/ToolSignature.h"
+#include "maintenance/UpdateFolder.h"
 #include "maintenance/update/DownloadFiles.h"
+#include "maintenance/update/ProgramFile.h"
 #include "maintenance/update/ZipExtract.h"
 #include "platform/os.h"
+#include "ui/Application.h"
 
 using namespace ui;
 
@@ -13,7 +16,11 @@ void TfrmMainForm::WebCopy1CopyCancel(TObject*) { WebCopy1.Tag = 1; }
 
 void TfrmMainForm::WebCopy1CopyDone(TObject*) {
   const std::string folder = DownloadFolder(programFolder);
-  if (WebCopy1.Tag == 1) {
+  if (Application->Terminated()) {
+    // The window was closed during the download: the copy stopped, and nothing is shown
+    // or started for a window that has gone.
+    LogFirmware("Firmware update: the download ended with the window", LogColour::Yellow);
+  } else if (WebCopy1.Tag == 1) {
     ShowMessageBox(Text(51), 51, "", "", kInformation);
   } else if (!WebCopy1.Items.empty()) {
     const TWebCopyItem& item = WebCopy1.Items.front();
@@ -48,11 +55,19 @@ void TfrmMainForm::StartWindowsUpdateTool(const std::string& archive) {
     ShellOpen(archive);
     return;
   }
-  std::string finding;
-  const bool trusted = IsMakerSigned(tool, finding);
-  LogFirmware("Firmware update: " + tool + ": " + finding,
-              trusted ? LogColour::White : LogColour::Red);
+  // The tool loads what lies beside it as its own code: every program file of the package
+  // must be the maker's, not the tool alone.
+  bool trusted = true;
+  for (const std::string& file : FilesInFolder(folder)) {
+    if (file == archive || !IsProgramFileOnDisk(file)) continue;
+    std::string finding;
+    const bool signedByMaker = IsMakerSigned(file, finding);
+    LogFirmware("Firmware update: " + file + ": " + finding,
+                signedByMaker ? LogColour::White : LogColour::Red);
+    trusted = trusted && signedByMaker;
+  }
   if (!trusted) {
+    EmptyFolderExcept(folder, archive);  // nothing of a refused package stays to be run
     ShowMessageBox(Text(75), 75, "", "", kInformation);
     ShellOpen(folder);
     return;

@@ -13,8 +13,12 @@ std::string DownloadFileName(const std::string& version, bool dosTool) {
 }
 
 std::string ToolPathOf(const std::string& archivePath) {
-  size_t at = archivePath.find(".zip");
-  if (at == std::string::npos) at = archivePath.find(".rar");
+  // Only the archive's own name counts: the folders above it may be named anything, such
+  // as the folder Explorer unpacks "kestrel-1.0.0-portable.zip" into.
+  const size_t slash = archivePath.find_last_of("\\/");
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  size_t at = archivePath.find(".zip", nameAt);
+  if (at == std::string::npos) at = archivePath.find(".rar", nameAt);
   if (at == std::string::npos) return "";
   return archivePath.substr(0, at) + ".exe";
 }

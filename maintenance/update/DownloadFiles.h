@@ -9,7 +9,8 @@
 std::string DownloadFolder(const std::string& programFolder);
 // version + "_dos.zip" or version + "_win.zip".
 std::string DownloadFileName(const std::string& version, bool dosTool);
-// The archive's path up to ".zip" (else ".rar") followed by ".exe"; empty when neither.
+// The archive's path up to the first ".zip" (else ".rar") of its file name, followed by
+// ".exe"; empty when its name has neither.
 std::string ToolPathOf(const std::string& archivePath);
 // The file's size in bytes; 0 when it cannot be opened for reading.
 uint32_t DownloadedFileSize(const std::string& path);

@@ -49,6 +49,7 @@ inline void Pump(int milliseconds) {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ui::Application->Initialize();  // running again, should a test before have ended it
     ui::TTaskDialog::SetResponder([this](const ui::TTaskDialogShown& shown) {
       dialogs.push_back(shown);
       if (answers.empty()) return ui::TTaskDialog::FirstButton;

@@ -125,10 +125,10 @@ TEST_F(AcceleratorTest, EachSwitchRunsTheDecipheredInstallerAndGivesItsExitCode)
     EXPECT_EQ(form->RunAcceleratorInstaller(c.tail), c.expected) << c.tail;
     const std::vector<std::string> events = ProcessEvents();
     ASSERT_EQ(events.size(), started + 1) << c.tail;
-    // "start <temp>kestrel-<random>\installvc.exe <tail>"
+    // "start "<temp>kestrel-<random>\installvc.exe" <tail>"
     const std::string& line = events.back();
-    EXPECT_EQ(line.rfind("start " + tempFolder + "kestrel-", 0), 0u) << line;
-    EXPECT_NE(line.find("\\installvc.exe " + std::string(c.tail)), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("start \"" + tempFolder + "kestrel-", 0), 0u) << line;
+    EXPECT_NE(line.find("\\installvc.exe\" " + std::string(c.tail)), std::string::npos) << line;
   }
   EXPECT_TRUE(InstallerFolders().empty()) << "installer, companion and folder are removed";
   // Every call had a folder of its own.
@@ -187,7 +187,7 @@ TEST_F(AcceleratorTest, UninstallOnStartEndsWithoutShowingTheWindow) {
       EXPECT_FALSE(form->Visible());
       EXPECT_TRUE(form->drives.empty()) << "no scan after the uninstall";
       EXPECT_NE(ReadText(statePath).find("uninstalled 1"), std::string::npos);
-      EXPECT_NE(ProcessEvents().back().find("installvc.exe /u"), std::string::npos);
+      EXPECT_NE(ProcessEvents().back().find("installvc.exe\" /u"), std::string::npos);
     }
     AppTest::TearDown();
     AppTest::SetUp();
@@ -285,4 +285,95 @@ TEST_F(AcceleratorTest, TabShowsTheOfferTheRequirementsOrTheState) {
   EXPECT_NE(dialogs[2].Instruction.find("Velocache acceleration effect"), std::string::npos);
   EXPECT_EQ(form->lbVelocacheW->Caption.get(), "Disable");
   EXPECT_EQ(form->lbVelocache->Tag, 1);
+}
+
+// A temporary folder with a blank (a user name with one) must not split the installer's
+// path: Windows would try to start "C:\...\temp" first.
+TEST_F(AcceleratorTest, TheInstallerRunsFromATemporaryFolderWithABlank) {
+  const std::string blank = folder + "temp with blank\\";
+  CreateDirectoryA(blank.c_str(), nullptr);
+  SetEnvironmentVariableA("TMP", blank.c_str());
+  SetEnvironmentVariableA("TEMP", blank.c_str());
+  WriteState("check 0\non 7\n");
+  Start();
+  EXPECT_TRUE(form->acceleratorReady);
+  EXPECT_EQ(form->AcceleratorState(7), 1);
+  EXPECT_EQ(form->AcceleratorState(3), 0);
+  EXPECT_EQ(ProcessEvents().back().rfind("start \"" + blank + "kestrel-", 0), 0u)
+      << ProcessEvents().back();
+  EXPECT_TRUE(RemoveDirectoryA(blank.c_str())) << "the installer's folders are gone";
+}
+
+namespace {
+
+// What the window offered while a switch ran, seen by a timer: it only fires when the
+// window's messages flow during the wait.
+struct SwitchWatch {
+  TfrmMainForm* form = nullptr;
+  int ticks = 0;
+  bool anyOffered = false;
+  int busy = kIdle;
+};
+SwitchWatch watch;
+
+VOID CALLBACK WatchTheSwitch(HWND, UINT, UINT_PTR, DWORD) {
+  ++watch.ticks;
+  for (ui::TLabel* action : {watch.form->lbVelocache, watch.form->lbUpdate, watch.form->lbFormat,
+                             watch.form->lbScan})
+    watch.anyOffered |= action->Visible;
+  watch.busy = watch.form->busyOperation;
+}
+
+}  // namespace
+
+// Switching takes the installer longer than the 5 s a question may take: it runs to its end
+// (ended half-way, it could leave the accelerator half switched) while the window keeps
+// its messages flowing with every action withdrawn; the questions keep their 5 s.
+TEST_F(AcceleratorTest, ASwitchRunsToItsEndWithTheActionsWithdrawn) {
+  struct Case {
+    const char* name;
+    int tag;
+    const char* said;
+    int flag;
+  };
+  const Case cases[] = {{"enable", 0, "Velocache successfully enabled.", 1},
+                        {"disable", 1, "Velocache is now disabled.", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    apptest::UseMachine("demo");
+    WriteState("check 0\n");
+    Start();
+    const int index = MakerDriveIndex();
+    ASSERT_GE(index, 0);
+    const int n = form->drives[index].InterfaceIndex;
+    WriteState("check 0\nchange-delay 6\n" + std::string(c.tag ? "on " + std::to_string(n) + "\n" : ""));
+    form->cboDrives->SetItemIndex(index);
+    form->offerAccelerator = true;
+    form->lbVelocache->Tag = c.tag;
+    dialogs.clear();
+    answers = {apptest::kSecondButton};  // restart later
+    watch = SwitchWatch{form.get()};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 500, WatchTheSwitch);
+    form->lbVelocacheClick(nullptr);
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_NE(dialogs[0].Instruction.find(c.said), std::string::npos) << dialogs[0].Instruction;
+    EXPECT_EQ(form->acceleratorFlags[index], c.flag);
+    EXPECT_GE(watch.ticks, 5) << "the window's messages flowed during the switch";
+    EXPECT_FALSE(watch.anyOffered);
+    EXPECT_EQ(watch.busy, kAcceleratorSwitch);
+    EXPECT_EQ(form->busyOperation, kIdle);
+    for (const std::string& event : ProcessEvents())
+      EXPECT_EQ(event.rfind("terminated", 0), std::string::npos) << event;
+    AppTest::TearDown();
+    AppTest::SetUp();
+  }
+}
+
+TEST_F(AcceleratorTest, TheUninstallRunsToItsEnd) {
+  WriteState("check 0\non 7\nchange-delay 6\n");
+  Start({"/u"});
+  EXPECT_TRUE(form->EndedDuringConstruction());
+  EXPECT_NE(ReadText(statePath).find("uninstalled 1"), std::string::npos);
+  EXPECT_EQ(ProcessEvents().back().rfind("terminated", 0), std::string::npos);
 }

@@ -133,6 +133,31 @@ class FirmwareTest : public apptest::AppTest {
     return ZipBytes(double_, entries);
   }
 
+  // The test update tool (update_probe.exe, named by KESTREL_UPDATE_PROBE): started, it
+  // leaves "<its name>.ran" beside itself.
+  std::string Probe() const {
+    const char* path = std::getenv("KESTREL_UPDATE_PROBE");
+    if (!path) return "";
+    std::ifstream in(std::string("Z:") + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Whether 1.02_win.exe left its record; the shell starts it on its own, so a tool that
+  // should run is given time to, and to end (its folder cannot go while it runs).
+  bool ToolRan(bool expected) const {
+    const fs::path record = program_ / "download" / "1.02_win.exe.ran";
+    for (int tenths = 0; expected && tenths < 100 && !fs::exists(record); ++tenths) Sleep(100);
+    const std::string tool = Download("1.02_win.exe");
+    for (int tenths = 0; expected && tenths < 100; ++tenths) {
+      HANDLE image = CreateFileA(tool.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (image != INVALID_HANDLE_VALUE) {
+        CloseHandle(image);
+        break;
+      }
+      Sleep(100);
+    }
+    return fs::exists(record);
+  }
+
   fs::path double_, program_;
 };
 
@@ -374,6 +399,134 @@ TEST_F(FirmwareTest, TheTrayEntryChecksTheSelectedDriveOnceAndWaitsForLongOperat
   form->FWUpdate1Click(form->FWUpdate1);
   EXPECT_EQ(Requests().size(), 1u);
   EXPECT_EQ(Said().back(), 32);
+}
+
+// The tool loads the program files beside it as its own code: a package runs only when
+// every one of them is the maker's, whatever its name; a refused package leaves only its
+// archive behind.
+TEST_F(FirmwareTest, EveryProgramFileOfThePackageMustBeTheMakers) {
+  const std::string probe = Probe();
+  ASSERT_GT(probe.size(), 2u) << "the ctest test app_firmware names the test update tool";
+  const std::string maker = "QUORVAN Technology Co., Ltd.";
+  struct PackageCase {
+    const char* name;
+    Entries entries;  // besides the tool 1.02_win.exe, which the maker signed
+    std::vector<std::pair<std::string, std::string>> signers;  // of the other files
+    bool runs;
+  };
+  const PackageCase cases[] = {
+      {"an unsigned library beside the tool", {{"version.dll", "MZ library"}}, {}, false},
+      {"a library signed by someone else",
+       {{"version.dll", "MZ library"}},
+       {{"version.dll", "Someone Else"}},
+       false},
+      {"an image under another name", {{"data.bin", "MZ image"}}, {}, false},
+      {"an unsigned driver in a subfolder", {{"drivers/flash.sys", "driver"}}, {}, false},
+      {"every program file signed, data files beside them",
+       {{"version.dll", "MZ library"}, {"drivers/flash.sys", "driver"}, {"readme.txt", "notes"}},
+       {{"version.dll", maker}, {"flash.sys", maker}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Current().journal.clear();
+    sim::Current().system.signedFiles.clear();
+    Sign("1.02_win.exe", maker);
+    for (const auto& [file, signer] : c.signers) Sign(file, signer);
+    fs::remove_all(program_ / "download");
+    dialogs.clear();
+    Entries entries = c.entries;
+    entries.push_back({"1.02_win.exe", probe});
+    Package("win.zip", WindowsPackage(entries));
+    Reply("DownLoadWinURL=" + Url("win.zip") + "<br/>Version=1.02<br/>");
+    ClickUpdate();
+    EXPECT_EQ(ToolRan(c.runs), c.runs);
+    EXPECT_EQ(Opened(), std::vector<std::string>{c.runs ? Download("1.02_win.exe") : Download()});
+    if (c.runs) {
+      EXPECT_EQ(Said(), std::vector<int>{43});
+      EXPECT_TRUE(fs::exists(program_ / "download" / "readme.txt"));
+    } else {
+      EXPECT_EQ(Said(), (std::vector<int>{43, 75}));
+      EXPECT_EQ(Tree(program_ / "download"), std::set<std::string>{"1.02_win.zip"});
+    }
+  }
+}
+
+// Each update has a download folder of its own: a library left there by an earlier
+// package, or put there by anyone, is gone before the tool starts.
+TEST_F(FirmwareTest, NothingOfAnEarlierPackageLiesBesideTheTool) {
+  fs::remove_all(program_ / "download");
+  fs::create_directories(program_ / "download" / "old");
+  std::ofstream(program_ / "download" / "version.dll", std::ios::binary) << "MZ planted";
+  std::ofstream(program_ / "download" / "old" / "0.99_win.exe", std::ios::binary) << "MZ old";
+  Sign("1.02_win.exe", "QUORVAN Technology Co., Ltd.");
+  Package("win.zip", WindowsPackage({{"1.02_win.exe", Probe()}}));
+  Reply("DownLoadWinURL=" + Url("win.zip") + "<br/>Version=1.02<br/>");
+  ClickUpdate();
+  ASSERT_TRUE(ToolRan(true));
+  EXPECT_EQ(Tree(program_ / "download"),
+            (std::set<std::string>{"1.02_win.zip", "1.02_win.exe", "padding.bin",
+                                   "1.02_win.exe.ran"}));
+}
+
+TfrmMainForm* closingForm = nullptr;
+
+// Closes the window once the download's progress dialog shows.
+VOID CALLBACK CloseDuringTheDownload(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (FindWindowW(L"KestrelDownloadDialog", nullptr)) {
+    KillTimer(nullptr, timer);
+    PostMessageW(closingForm->Handle(), WM_CLOSE, 0, 0);
+  }
+}
+
+// The window closed while the update is under way (the query, the question, the download):
+// what runs stops, nothing more is shown, no tool starts and no package is left.
+TEST_F(FirmwareTest, ClosingTheWindowEndsTheUpdateAndStartsNoTool) {
+  enum Moment { kDuringTheQuery, kAtTheQuestion, kDuringTheDownload };
+  const struct {
+    const char* name;
+    Moment moment;
+    std::vector<int> said;
+  } cases[] = {
+      {"during the query", kDuringTheQuery, {}},
+      {"at the question", kAtTheQuestion, {43}},
+      {"during the download", kDuringTheDownload, {43}},
+  };
+  Sign("1.02_win.exe", "QUORVAN Technology Co., Ltd.");
+  Package("win.zip", WindowsPackage({{"1.02_win.exe", Probe()}}));
+  Reply("DownLoadWinURL=http://" + std::string(std::getenv("KESTREL_FIRMWARE_SERVICE")) +
+        "/slow/win.zip<br/>Version=1.02<br/>");
+  closingForm = form.get();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(program_ / "download");
+    fs::remove(double_ / "requests.log");
+    sim::Current().journal.clear();
+    dialogs.clear();
+    ui::TTaskDialog::SetResponder([this, &c](const ui::TTaskDialogShown& shown) {
+      dialogs.push_back(shown);
+      if (c.moment == kAtTheQuestion) form->Close();  // the tray's "Close Kestrel", say
+      return ui::TTaskDialog::FirstButton;
+    });
+    UINT_PTR timer = 0;
+    if (c.moment == kDuringTheQuery) PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    if (c.moment == kDuringTheDownload) timer = SetTimer(nullptr, 0, 100, CloseDuringTheDownload);
+    form->lbUpdateClick(form->lbUpdate);
+    if (timer) KillTimer(nullptr, timer);
+    EXPECT_EQ(Said(), c.said);
+    EXPECT_TRUE(Opened().empty());
+    EXPECT_FALSE(ToolRan(false));
+    EXPECT_TRUE(Tree(program_ / "download").empty());
+    const auto requests = Requests();
+    if (c.moment != kDuringTheDownload) {
+      EXPECT_LE(requests.size(), 1u) << "nothing is fetched";
+    }
+    // The next case starts with a running application again.
+    ui::Application->Initialize();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
 }
 
 }  // namespace

@@ -111,6 +111,26 @@ TEST(DownloadFiles, NamesTheFolderTheArchiveAndTheTool) {
   EXPECT_EQ(ToolPathOf("C:\\K\\download\\a.7z"), "");
 }
 
+// The folders above the archive may hold ".zip" or ".rar" in their names (Explorer unpacks
+// "kestrel-1.0.0-portable.zip" into "Temp1_kestrel-1.0.0-portable.zip"): only the
+// archive's own name is cut.
+TEST(ToolPathOf, CutsTheArchivesOwnNameOnly) {
+  const struct {
+    const char* archive;
+    const char* tool;
+  } cases[] = {
+      {"C:\\Users\\u\\AppData\\Local\\Temp\\Temp1_kestrel-1.0.0-portable.zip\\x64\\download\\1.02_win.zip",
+       "C:\\Users\\u\\AppData\\Local\\Temp\\Temp1_kestrel-1.0.0-portable.zip\\x64\\download\\1.02_win.exe"},
+      {"D:\\old.rar\\download\\1.02_win.zip", "D:\\old.rar\\download\\1.02_win.exe"},
+      {"D:\\tools.zip\\download\\a.rar", "D:\\tools.zip\\download\\a.exe"},
+      {"D:\\tools.zip\\download\\a.7z", ""},
+      {"D:\\tools.zip\\download\\", ""},
+      {"D:/tools.zip/download/1.02_win.zip", "D:/tools.zip/download/1.02_win.exe"},
+      {"1.02_win.zip", "1.02_win.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToolPathOf(c.archive), c.tool) << c.archive;
+}
+
 TEST(DownloadedFileSize, CountsEveryByteAndGivesZeroForAMissingFile) {
   const std::string path = testing::TempDir() + "kestrel_size_probe.bin";
   for (const uint32_t size : {0u, 1u, 512000u, 513024u}) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real SpeedTestDll.dll under Wine on a small volume: a 96 MiB tmpfs, mapped as a drive
 # letter of the Wine prefix for the run only. With a 32 MiB test file (the test-only size)
-# a whole test passes; without it the volume lacks the 1 GiB the test needs and the start
-# answers 0. Skipped (77) where tmpfs cannot be mounted.
+# a whole test passes; links and files planted in the test's place are refused and left
+# alone; without it the volume lacks the 1 GiB the test needs and the start answers 0. Skipped (77) where tmpfs cannot be mounted.
 #   speedtest-dll-wine.sh CHECK.exe SpeedTestDll.dll
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,6 +25,9 @@ root="${letter^^}:\\"
 dll_path="Z:${dll//\//\\}"
 echo "== a whole test on $root (tmpfs of 96 MiB, 32 MiB test file)"
 KESTREL_SPEEDTEST_TEST_BYTES=33554432 timeout 300 "$here/tools/wine-run.sh" "$check" "$dll_path" "$root" run
+[ -z "$(ls -A "$volume")" ] || { echo "FAIL the volume is not empty:"; ls -la "$volume"; exit 1; }
+echo "== links and files planted in the test's place"
+KESTREL_SPEEDTEST_TEST_BYTES=33554432 timeout 120 "$here/tools/wine-run.sh" "$check" "$dll_path" "$root" planted
 [ -z "$(ls -A "$volume")" ] || { echo "FAIL the volume is not empty:"; ls -la "$volume"; exit 1; }
 echo "== the same volume without 1 GiB free"
 timeout 120 "$here/tools/wine-run.sh" "$check" "$dll_path" "$root" refuse

@@ -2,6 +2,9 @@
 // library promises; speedtest-dll-wine.sh runs it under Wine on a small mapped volume.
 //   speedtest_dll_check DLL ROOT run     a whole test, then a stopped one: 0 when all held
 //   speedtest_dll_check DLL ROOT refuse  the start answers 0 and writes nothing
+//   speedtest_dll_check DLL ROOT planted the start answers 0 when a link or a file stands in
+//                                        the place of the test's folder or file, and what
+//                                        was planted, and what it points to, stays as it was
 #include <windows.h>
 
 #include <chrono>
@@ -29,6 +32,86 @@ std::wstring Wide(const char* text) {
   return wide;
 }
 
+std::string ReadAll(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  char buffer[256];
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+  CloseHandle(file);
+  return std::string(buffer, read);
+}
+
+void WriteAll(const std::wstring& path, const std::string& text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Plants each thing in turn in the test's place on the volume and starts the test on it.
+// A link counts only when the system reports it as a reparse point (Wine 8 makes none).
+bool Planted(StartProc start, StatusProc status, StopProc stop, const std::wstring& root) {
+  const std::wstring folder = root + L"KestrelSpeedTest", file = folder + L"\\speedtest.dat";
+  const std::wstring victim = root + L"victim", victimFile = victim + L"\\precious.txt";
+  enum Kind { kFolderLink, kFileLink, kHardLink, kFile };
+  const struct {
+    const char* what;
+    Kind kind;
+  } plants[] = {
+      {"the folder is a symbolic link to another folder", kFolderLink},
+      {"the file is a symbolic link to another file", kFileLink},
+      {"the file is a hard link of another file", kHardLink},
+      {"the file is there already", kFile},
+  };
+  int planted = 0;
+  for (const auto& plant : plants) {
+    CreateDirectoryW(victim.c_str(), nullptr);
+    WriteAll(victimFile, "keep me");
+    const std::wstring& place = plant.kind == kFolderLink ? folder : file;
+    if (plant.kind != kFolderLink) CreateDirectoryW(folder.c_str(), nullptr);
+    switch (plant.kind) {
+      case kFolderLink:
+        CreateSymbolicLinkW(folder.c_str(), victim.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+        break;
+      case kFileLink:
+        CreateSymbolicLinkW(file.c_str(), victimFile.c_str(), 0);
+        break;
+      case kHardLink:
+        CreateHardLinkW(file.c_str(), victimFile.c_str(), nullptr);
+        break;
+      case kFile:
+        WriteAll(file, "someone's");
+        break;
+    }
+    const DWORD attributes = GetFileAttributesW(place.c_str());
+    const bool link = plant.kind == kFolderLink || plant.kind == kFileLink;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (link && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+      std::printf("skip %s: no such thing can be made here\n", plant.what);
+    } else {
+      ++planted;
+      speedtest::StatusRecord record{};
+      std::printf("== %s\n", plant.what);
+      Check(start(root.c_str()) == 0, "the start answers 0");
+      Check(status(&record) == 0, "nothing runs");
+      Check(ReadAll(victimFile) == "keep me", "the other file is as it was");
+      Check(GetFileAttributesW((victim + L"\\speedtest.dat").c_str()) == INVALID_FILE_ATTRIBUTES,
+            "nothing was written in the other folder");
+      Check(GetFileAttributesW(place.c_str()) == attributes, "what was planted stays");
+    }
+    stop();
+    // Links go first, then what they pointed to.
+    DeleteFileW(file.c_str());
+    if (!RemoveDirectoryW(folder.c_str())) DeleteFileW(folder.c_str());
+    DeleteFileW(victimFile.c_str());
+    RemoveDirectoryW(victim.c_str());
+  }
+  Check(planted > 0, "at least one thing could be planted");
+  return failures == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +133,8 @@ int main(int argc, char** argv) {
   const std::wstring folder = root + L"KestrelSpeedTest";
   Check(GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES, "no test folder before the test");
   speedtest::StatusRecord record{};
+
+  if (std::strcmp(argv[3], "planted") == 0) return Planted(start, status, stop, root) ? 0 : 1;
 
   if (std::strcmp(argv[3], "refuse") == 0) {
     Check(start(root.c_str()) == 0, "the start answers 0 without the free space");

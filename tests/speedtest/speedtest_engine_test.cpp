@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -129,6 +133,67 @@ TEST_F(SpeedTestEngineTest, RefusesWhatItCannotRunOnAndWritesNothing) {
     EXPECT_FALSE(engine.Status(status));
     EXPECT_EQ(status.progress, 0);
   }
+  EXPECT_FALSE(Exists(hidden));
+}
+
+// Anyone may make folders on a data volume: what stands in the place of the test's folder
+// or file before it starts is refused, and neither it nor what it points to is touched.
+TEST_F(SpeedTestEngineTest, RefusesALinkOrAnotherFilePlantedInItsPlace) {
+  const std::string victim = folder + "/victim", victimFile = victim + "/precious.txt";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+  struct Case {
+    const char* label;
+    std::function<bool()> plant;  // false: the case cannot be set up here
+  };
+  const std::string file = hidden + "/speedtest.dat";
+  const Case cases[] = {
+      {"the folder is a link to another folder",
+       [&] { return symlink(victim.c_str(), hidden.c_str()) == 0; }},
+      {"the folder is a file", [&] { return run("touch '" + hidden + "'"); }},
+      {"the file is a link to another file",
+       [&] { return mkdir(hidden.c_str(), 0700) == 0 && symlink(victimFile.c_str(), file.c_str()) == 0; }},
+      {"the file is a link to nowhere, where it would be made",
+       [&] { return mkdir(hidden.c_str(), 0700) == 0 && symlink((victim + "/made").c_str(), file.c_str()) == 0; }},
+      {"the file is a hard link of another file",
+       [&] { return mkdir(hidden.c_str(), 0700) == 0 && link(victimFile.c_str(), file.c_str()) == 0; }},
+      {"the folder is another user's",
+       [&] { return geteuid() == 0 && mkdir(hidden.c_str(), 0777) == 0 && chown(hidden.c_str(), 65534, 65534) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(run("rm -rf '" + hidden + "' '" + victim + "' && mkdir '" + victim + "'"));
+    std::ofstream(victimFile) << "keep me";
+    if (!c.plant()) {
+      std::printf("  (not set up here: %s)\n", c.label);
+      continue;
+    }
+    struct stat planted{};
+    ASSERT_EQ(lstat(hidden.c_str(), &planted), 0);
+    SpeedTestEngine engine(1 << 20);
+    EXPECT_FALSE(engine.Start(folder));
+    StatusRecord status{};
+    EXPECT_FALSE(engine.Status(status));
+    EXPECT_EQ(read(victimFile), "keep me");
+    EXPECT_FALSE(Exists(victim + "/speedtest.dat"));
+    EXPECT_FALSE(Exists(victim + "/made"));
+    struct stat after{};
+    ASSERT_EQ(lstat(hidden.c_str(), &after), 0) << "what was planted stays";
+    EXPECT_EQ(after.st_ino, planted.st_ino);
+  }
+}
+
+// A folder an earlier test left (the process died) is the test's own: it is used and goes.
+TEST_F(SpeedTestEngineTest, ReusesItsOwnFolderLeftByAnEarlierTest) {
+  ASSERT_EQ(mkdir(hidden.c_str(), 0700), 0);
+  SpeedTestEngine engine(4 << 20);
+  ASSERT_TRUE(engine.Start(folder));
+  EXPECT_EQ(WaitForEnd(engine).progress, 100);
   EXPECT_FALSE(Exists(hidden));
 }
 

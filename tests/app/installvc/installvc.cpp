@@ -4,6 +4,7 @@
 //   check N          exit code of "/c" (default 0: the system meets the requirements)
 //   on N             the accelerator is on for disk N (one line per disk)
 //   delay S          seconds to wait before answering any switch
+//   change-delay S   seconds to wait before answering "/e", "/d" and "/u" only
 //   enable-answer N  exit code of "/e" (default 1); enable-takes 0 leaves the disk off
 //   disable-answer N exit code of "/d" (default 1)
 // It appends its command tail to the state file's name + ".log", and exits with 90 when
@@ -20,7 +21,7 @@ namespace {
 
 struct State {
   int check = 0, enableAnswer = 1, enableTakes = 1, disableAnswer = 1;
-  double delay = 0;
+  double delay = 0, changeDelay = 0;
   std::set<int> on;
   bool uninstalled = false;
 };
@@ -33,6 +34,7 @@ State Load(const std::string& path) {
     if (key == "check") file >> state.check;
     else if (key == "on") { int n; file >> n; state.on.insert(n); }
     else if (key == "delay") file >> state.delay;
+    else if (key == "change-delay") file >> state.changeDelay;
     else if (key == "enable-answer") file >> state.enableAnswer;
     else if (key == "enable-takes") file >> state.enableTakes;
     else if (key == "disable-answer") file >> state.disableAnswer;
@@ -45,6 +47,7 @@ State Load(const std::string& path) {
 void Save(const std::string& path, const State& state) {
   std::ofstream file(path, std::ios::trunc);
   file << "check " << state.check << "\n" << "delay " << state.delay << "\n"
+       << "change-delay " << state.changeDelay << "\n"
        << "enable-answer " << state.enableAnswer << "\n" << "enable-takes " << state.enableTakes
        << "\n" << "disable-answer " << state.disableAnswer << "\n"
        << "uninstalled " << state.uninstalled << "\n";
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
 
   const std::string command = argc > 1 ? argv[1] : "";
   const int disk = argc > 2 ? std::atoi(argv[2]) : -1;
+  if (state.changeDelay > 0 && (command == "/e" || command == "/d" || command == "/u"))
+    Sleep(static_cast<DWORD>(state.changeDelay * 1000));
   int code = 2;
   if (command == "/c") {
     code = state.check;
