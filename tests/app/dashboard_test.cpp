@@ -814,40 +814,61 @@ TEST_F(AppTest, AttributesAreReadOnceAndOnlyFromADriveThatAnswered) {
          "and no attribute read";
 }
 
-// No rescan replaces the drive records while the refresh's warning (message 12) is open;
-// the device change that came meanwhile is served once the refresh is done.
-TEST_F(AppTest, DeviceChangeWaitsWhileTheRefreshsMessageIsOpen) {
-  apptest::UseMachine(DemoWithFirstDisk([](json& disk, json&) {
-    disk["vendor"]["reservedSpace"] = 10;  // worn: the refresh warns
-  }));
-  Start();
-  form->FormActivate();
-  const size_t count = form->drives.size();
-  const std::string serial = form->drives[0].Identify.serialNumber;
-  bool pulled = false;
-  size_t countInside = 0;
-  std::string serialInside;
-  ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
-    dialogs.push_back(shown);
-    if (!pulled && shown.Instruction.rfind("Attention!", 0) == 0) {
-      // The drive being refreshed is pulled while its warning is open, and the deferred
-      // rescan's interval passes before the user answers.
-      pulled = true;
-      sim::PullDiskAndNotify("disk0");
-      apptest::Pump(2500);
-      countInside = form->drives.size();
-      serialInside = form->drives[0].Identify.serialNumber;
-    }
-    return ui::TTaskDialog::FirstButton;
-  });
-  form->RefreshDriveStatus();
-  ASSERT_TRUE(pulled);
-  EXPECT_EQ(countInside, count) << "the records were rebuilt under the refresh";
-  EXPECT_EQ(serialInside, serial);
-  EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; })) << "no rescan afterwards";
-  EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(count) - 1);
-  EXPECT_EQ(IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
-  EXPECT_EQ(form->currentDrive, &form->drives[0]);
+// No rescan replaces the drive records while a drive command's message is open (the
+// refresh's warning, the TRIM switch's notice); the device change that came meanwhile is
+// served once the command is done.
+TEST_F(AppTest, DeviceChangeWaitsWhileADriveCommandsMessageIsOpen) {
+  struct Case {
+    const char* label;
+    const char* message;  // how the message's text begins
+    std::function<void(TfrmMainForm&)> run;
+  };
+  const Case cases[] = {
+      {"status refresh", "Attention!", [](TfrmMainForm& window) { window.RefreshDriveStatus(); }},
+      {"TRIM switch", "In Windows 7 or later",
+       [](TfrmMainForm& window) { window.lbTrimClick(window.lbTrim); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(DemoWithFirstDisk([](json& disk, json&) {
+      disk["vendor"]["reservedSpace"] = 10;  // worn: the refresh warns
+    }));
+    Start();
+    form->FormActivate();
+    form->osKind = 12;  // the TRIM switch acts
+    form->trimRegistryValue = 0;
+    Select(*form, 0);
+    ASSERT_EQ(form->lbTrim->Cursor, ui::crHandPoint);
+    const size_t count = form->drives.size();
+    const std::string serial = form->drives[0].Identify.serialNumber;
+    bool pulled = false;
+    size_t countInside = 0;
+    std::string serialInside;
+    ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
+      dialogs.push_back(shown);
+      if (!pulled && shown.Instruction.rfind(c.message, 0) == 0) {
+        // The drive is pulled while the message is open, and the deferred rescan's interval
+        // passes before the user answers.
+        pulled = true;
+        sim::PullDiskAndNotify("disk0");
+        apptest::Pump(2500);
+        countInside = form->drives.size();
+        serialInside = form->drives[0].Identify.serialNumber;
+      }
+      return ui::TTaskDialog::FirstButton;
+    });
+    c.run(*form);
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(countInside, count) << "the records were rebuilt under the command";
+    EXPECT_EQ(serialInside, serial);
+    EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; }))
+        << "no rescan afterwards";
+    EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(count) - 1);
+    EXPECT_EQ(IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
+    EXPECT_EQ(form->currentDrive, &form->drives[0]);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
 }
 
 // The same while a drive command waits to retry an open that failed.
