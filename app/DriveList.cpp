@@ -1,6 +1,7 @@
 // The drive list: the scan that fills it, the choice of a drive, device changes and the
 // offering of the actions.
 #include "app/DriveList.h"
+#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 
 #include <dbt.h>
@@ -81,6 +82,7 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
 void TfrmMainForm::cboDrivesChange(TObject*) {
   const int index = cboDrives->ItemIndex();
   if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  const DriveCommandHold hold(*this);  // currentDrive is used across the pumps below
   currentDrive = &drives[index];
   offerAccelerator = false;
 
@@ -159,7 +161,7 @@ void TfrmMainForm::RescanAndSelectFirst() {
 }
 
 void TfrmMainForm::tmrRescanTimer(TObject*) {
-  if (busyOperation != kIdle) return;
+  if (busyOperation != kIdle || driveCommandHolds > 0) return;
   tmrRescan.Enabled = false;
   EnterCriticalSection(&RescanLock());
   try {

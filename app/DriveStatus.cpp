@@ -1,9 +1,10 @@
 // The status values of the selected drive: capacity, free and used space, link speed,
 // remaining life and temperature, read from the drive and handed to the drawing routines.
-#include <cstdlib>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
+#include "app/DriveCommandHold.h"
 #include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "disklib/device/ResultCodes.h"
@@ -48,7 +49,15 @@ double LinkSpeedOfGeneration(uint32_t generation) {
 }
 
 int RemainingLifeFromWearCount(int64_t wearCount) {
-  return static_cast<int>((3000 - wearCount) / 30);
+  // A 48-bit count can run far past the scale: the needle stops one whole scale past the red
+  // end rather than sweep on for hours (or wrap round the int).
+  return static_cast<int>((3000 - std::clamp<int64_t>(wearCount, 0, 6000)) / 30);
+}
+
+int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute) {
+  constexpr uint64_t kNoValue = 0xFFFFFFFFFFFFull;  // all 48 bits set
+  if (!attribute || attribute->raw48 == kNoValue) return -1;
+  return static_cast<int64_t>(attribute->raw48);
 }
 
 const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
@@ -64,14 +73,19 @@ const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DA
 void TfrmMainForm::RefreshDriveStatus() {
   const int index = cboDrives->ItemIndex();
   if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  const DriveCommandHold hold(*this);  // `drive` and the route point into the record
   currentDrive = &drives[index];
   _HARD_DRIVE& drive = *currentDrive;
   _COMMAND_ROUTE route = RouteForDrive(drive);
   const bool statusFamily = HasStatusFamily(drive.Identify.model);
 
+  // Whether any command of this refresh reached the drive: one that does not open costs every
+  // further command its open retries.
+  bool answered = false;
   if (statusFamily) {
     double capacity = 0;
     if (device->Identify(drive.DevicePath, commandLog, route, drive.Identify) == Result::Pass) {
+      answered = true;
       capacity = drive.Identify.capacityGB * kBinaryGigabytesPerDecimal;
       ShowCapacity(capacity);
     } else {
@@ -112,19 +126,19 @@ void TfrmMainForm::RefreshDriveStatus() {
     imgTemp1->Visible = false;
     imgTemp2->Visible = false;
     ShowTemperature(-1);
+    smartAttributes.clear();
     return;
   }
 
   _HARDWARE_MODEL hardware;
-  device->GetHardwareModel(drive.DevicePath, commandLog, route, hardware);
-
-  imgTemp1->Visible = true;
-  imgTemp2->Visible = false;
+  if (device->GetHardwareModel(drive.DevicePath, commandLog, route, hardware) == Result::Pass)
+    answered = true;
 
   linkSpeed = 0;
   if (!isPcie && drive.BusName != "USB") {
     uint32_t generation = 0;
     if (device->ReadSataSpeed(drive.DevicePath, commandLog, route, generation) == Result::Pass) {
+      answered = true;
       linkSpeed = LinkSpeedOfGeneration(generation);
       ShowLinkSpeed(linkSpeed);
     } else if (HasLinkFallbackFamily(drive.Identify.model)) {
@@ -137,6 +151,22 @@ void TfrmMainForm::RefreshDriveStatus() {
     ShowLinkSpeed(-1);
   }
 
+  uint32_t reserved = 0;
+  const bool reservedRead =
+      device->GetAvailableReservedSpace(drive.DevicePath, commandLog, route, reserved) == Result::Pass;
+  answered = answered || reservedRead;
+
+  // The attributes give the temperature and, where the reserved space fails, the wear count:
+  // read once, only from a drive that answered, and used only when the read passed.
+  bool attributesRead = false;
+  if (answered)
+    attributesRead = device->GetSmartAttributeData(drive.DevicePath, commandLog,
+                                                   hardware.hardwareCode, -1, 13, smartAttributes,
+                                                   route) == Result::Pass;
+  if (!attributesRead) smartAttributes.clear();
+  const int64_t celsius = attributesRead ? RawValueOf(FindAttribute(smartAttributes, "C2")) : -1;
+  ShowTemperature(celsius < 0 ? -1 : static_cast<int>(celsius & 0xFF));
+
   auto aimNeedle = [this](int remaining) {
     imgHealth1->Visible = true;
     healthTarget = 100 - remaining;
@@ -146,43 +176,34 @@ void TfrmMainForm::RefreshDriveStatus() {
   auto warnWhenWorn = [this](int remaining) {
     if (remaining < 20) ShowMessageBox(Text(12), 12, "", "", kInformation);
   };
-
-  // The attributes are read only when the reserved-space read fails; the temperature comes
-  // from them when they were read.
-  bool attributesRead = false;
-  uint32_t reserved = 0;
-  if (device->GetAvailableReservedSpace(drive.DevicePath, commandLog, route, reserved) == Result::Pass) {
+  auto showNoHealth = [this] {
+    tmrARS.Enabled = false;
+    healthShown = 100;
+    imgHealth1->Visible = false;
+    DrawHealthNeedle(-1);
+  };
+  if (reservedRead) {
     const int remaining = static_cast<int>(reserved);
     aimNeedle(remaining);
     warnWhenWorn(remaining);
-  } else {
-    aimNeedle(0);
-    if (HasAttributeHealthFamily(drive.Identify.model)) {
-      device->GetSmartAttributeData(drive.DevicePath, commandLog, hardware.hardwareCode, -1, 13,
-                                    smartAttributes, route);
-      attributesRead = true;
-      if (const _SMART_ATTRIBUTE_DATA* wear = FindAttribute(smartAttributes, "AD")) {
-        const int remaining = RemainingLifeFromWearCount(std::atoll(wear->rawText.c_str()));
-        aimNeedle(remaining);
-        warnWhenWorn(remaining);
-      } else {
-        // No wear count at all: nothing to show rather than a made-up value.
-        tmrARS.Enabled = false;
-        healthShown = 100;
-        imgHealth1->Visible = false;
-        DrawHealthNeedle(-1);
-      }
+  } else if (HasAttributeHealthFamily(drive.Identify.model)) {
+    // No wear count, or one the drive marks as having no value: nothing to show rather than
+    // a made-up life.
+    const int64_t wearCount = attributesRead ? RawValueOf(FindAttribute(smartAttributes, "AD")) : -1;
+    if (wearCount < 0) {
+      showNoHealth();
     } else {
-      healthShown = 100;
-      imgHealth1->Visible = false;
-      DrawHealthNeedle(-1);
+      const int remaining = RemainingLifeFromWearCount(wearCount);
+      aimNeedle(remaining);
+      warnWhenWorn(remaining);
     }
+  } else {
+    // The grey gauge with the needle at its end: the animation draws it there again.
+    aimNeedle(0);
+    healthShown = 100;
+    imgHealth1->Visible = false;
+    DrawHealthNeedle(-1);
   }
-  if (!attributesRead)
-    device->GetSmartAttributeData(drive.DevicePath, commandLog, hardware.hardwareCode, -1, 13,
-                                  smartAttributes, route);
-  const _SMART_ATTRIBUTE_DATA* temperature = FindAttribute(smartAttributes, "C2");
-  ShowTemperature(temperature ? static_cast<int>(temperature->raw48 & 0xFF) : -1);
 }
 
 void TfrmMainForm::tmrLifeTimer(TObject*) { RefreshDriveStatus(); }

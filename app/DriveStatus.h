@@ -16,8 +16,12 @@ bool HasLinkFallbackFamily(const std::string& model);
 bool HasAttributeHealthFamily(const std::string& model);
 // 1.5, 3 or 6 Gb/s for generations 1 to 3; 0 for anything else.
 double LinkSpeedOfGeneration(uint32_t generation);
-// Remaining life in percent from the raw wear-levelling count (may be negative).
+// Remaining life in percent from the raw wear-levelling count (may be negative, down to -100
+// for a count of 6000 or more).
 int RemainingLifeFromWearCount(int64_t wearCount);
+// The attribute's raw value as the drive gave it; -1 when there is no attribute or the drive
+// marks the value as missing (all 48 bits set).
+int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute);
 // The first attribute whose id reads `idUpper` in any case; nullptr when there is none.
 const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
                                            const std::string& idUpper);

@@ -295,6 +295,7 @@ class TfrmMainForm : public ui::TForm {
   uint16_t languageBase = 30000;
   bool minimiseOnActivate = false;
   int busyOperation = kIdle;
+  int driveCommandHolds = 0;  // DriveCommandHold objects alive: the rescan waits for them
   bool isPcie = false;
   bool offerAccelerator = false;
   bool acceleratorReady = false;

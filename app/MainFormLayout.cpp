@@ -114,12 +114,14 @@ void TfrmMainForm::CreateControls() {
   imgUsed = MakeImage(page, "imgUsed", 26, 150, 130, 130);
   Label2 = MakeLabel(page, "Label2", 192, 130, 140, 14, theme::TextDim, 11, true);
   Label2->Caption = "HEALTH";
-  imgHealth2 = MakeImage(page, "imgHealth2", 226, 148, 77, 48, false);
+  // The grey gauge and thermometer lie beneath the coloured ones and show where those are
+  // hidden (a foreign drive, no health source, no temperature).
+  imgHealth2 = MakeImage(page, "imgHealth2", 226, 148, 77, 48);
   imgHealth1 = MakeImage(page, "imgHealth1", 226, 148, 77, 48);
   imgARS = MakeImage(page, "imgARS", 228, 154, 72, 76);
   Label11 = MakeLabel(page, "Label11", 362, 130, 140, 14, theme::TextDim, 11, true);
   Label11->Caption = "TEMPERATURE";
-  Image10 = MakeImage(page, "Image10", 414, 154, 40, 40, false);
+  Image10 = MakeImage(page, "Image10", 414, 154, 40, 40);
   imgTemp2 = MakeImage(page, "imgTemp2", 414, 154, 40, 40, false);
   imgTemp1 = MakeImage(page, "imgTemp1", 414, 154, 40, 40);
   Label4 = MakeLabel(page, "Label4", 192, 216, 140, 14, theme::TextDim, 11, true);

@@ -186,7 +186,12 @@ void TfrmMainForm::tmrARSTimer(TObject*) {
 void TfrmMainForm::ShowTemperature(int celsius) {
   driveTemperature = celsius;
   Label11->Hint = Text(11);
-  if (celsius < 0) return;
+  if (celsius < 0) {
+    // No reading: the grey thermometer beneath shows rather than a green one claiming "cool".
+    imgTemp1->Visible = false;
+    imgTemp2->Visible = false;
+    return;
+  }
   Label11->Hint += ": " + std::to_string(celsius) + " \xC2\xB0" "C";
   const bool hot = celsius >= kHotCelsius;
   imgTemp1->Visible = !hot;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 #include "app/SmartTable.h"
 #include "disklib/device/ResultCodes.h"
@@ -112,6 +113,7 @@ std::string ReexpressedCounter(const std::string& rawText, char separator) {
 void TfrmMainForm::RefreshSmartTable() {
   const int index = cboDrives->ItemIndex();
   if (index < 0 || index >= static_cast<int>(drives.size()) || busyOperation != kIdle) return;
+  const DriveCommandHold hold(*this);
   currentDrive = &drives[index];
   _HARD_DRIVE& drive = *currentDrive;
   if (!IsSupported(drive)) {

@@ -2,6 +2,7 @@
 // registry and from fsutil, the drive's own report, and fsutil switching it.
 #include <string>
 
+#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 #include "app/Trim.h"
 #include "platform/os.h"
@@ -113,6 +114,7 @@ void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
 }
 
 void TfrmMainForm::RefreshTrimState() {
+  const DriveCommandHold hold(*this);
   if (!currentDrive || !IsSupported(*currentDrive) || trimRegistryValue == -1) {
     ShowTrimSwitch(false, false);
     return;
@@ -130,6 +132,7 @@ void TfrmMainForm::RefreshTrimState() {
 
 void TfrmMainForm::lbTrimClick(TObject*) {
   if (lbTrim->Cursor != crHandPoint) return;
+  const DriveCommandHold hold(*this);  // through the message, fsutil's wait and the refresh
   ShowMessageBox(Text(28), 28, "", "", kInformation);
   const bool on = imgTrimOn->Visible;
   PROCESS_INFORMATION process;

@@ -1,6 +1,7 @@
 // Firmware update: the query to the firmware web service, the choice of tool and the
 // download. The package's end (unpacking, the tool's check and start) is in
 // FirmwareUpdateTool.cpp.
+#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 #include "disklib/device/CommandRoute.h"
 #include "maintenance/FirmwareService.h"
@@ -44,6 +45,7 @@ std::string TfrmMainForm::FirmwareQueryName() {
   if (index < 0 || index >= static_cast<int>(drives.size())) return "";
   const _HARD_DRIVE& drive = drives[index];
   if (!IsSupported(drive)) return "";
+  const DriveCommandHold hold(*this);
   _COMMAND_ROUTE route;
   SetBusFlags(route, drive.BusName);
   route.OsVersion = drive.OsVersion;

@@ -42,13 +42,15 @@ ResultCode DiskDevice::GetSmartAttributeData(const std::string& path, CommandLog
                                              int32_t selector,
                                              std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
                                              _COMMAND_ROUTE& route) {
+  // Cleared before the open: a drive that does not open must not leave the caller with the
+  // attributes of the drive read before it.
+  attributes.clear();
   return OnDevice(
       path, log, 10, Result::OpenDeviceFailed,
       "DiskDevice-GetSmartAttributeData(CreateFile) Error Code : ",
       "DiskDevice-GetSmartAttributeData(GetSmartAttributeData) Exception Error : ",
       [&](HANDLE handle) {
         log.clear();
-        attributes.clear();
         ResultCode result = SmartEnableOperations(handle, log, route);
         if (result != Result::Pass) return result;
         result = SmartReadData(handle, log, route);

@@ -11,6 +11,7 @@
 #include "app/Rendering.h"
 #include "app/SmartTable.h"
 #include "app/Trim.h"
+#include "disklib/system/HiTimer.h"
 #include "platform/sim/HotPlug.h"
 #include "platform/sim/SimProcesses.h"
 #include "tests/app/AppTest.h"
@@ -592,4 +593,320 @@ TEST_F(AppTest, PullingTheLastDriveShowsMessage33AndEnds) {
   // (Activation after the message box may add message 32; the program has ended by then.)
   EXPECT_TRUE(shown33());
   EXPECT_TRUE(ui::Application->Terminated());
+}
+
+namespace {
+
+// Whether the painted window shows `image`'s own pixel at x, y of the image (it is neither
+// hidden nor covered there).
+bool ShowsPictureAt(TfrmMainForm& form, ui::TImage* image, int x, int y) {
+  form.PaintNow();
+  const POINT at = image->FormPosition();
+  return form.BackBuffer().Pixel(at.x + x, at.y + y) == image->Picture.Pixel(x, y);
+}
+
+// A point on the health scale's ring (away from where a needle at 0 points) and one in the
+// thermometer's bulb.
+constexpr POINT kOnTheScale = {60, 21}, kInTheBulb = {20, 20};
+
+// The demo PC whose first disk is a T3R that rejects the reserved-space read (its health
+// comes from attribute AD), changed further by `edit`.
+std::string T3rWithoutReservedSpace(const std::function<void(json& disk)>& edit) {
+  return DemoWithFirstDisk([&](json& disk, json&) {
+    disk["identify"]["model"] = "QUORVAN ZR-256T3R";
+    disk["vendor"].erase("reservedSpace");
+    edit(disk);
+  });
+}
+
+json& AttributeOf(json& disk, const char* id) {
+  for (json& attribute : disk["smart"]["attributes"])
+    if (attribute["id"] == id) return attribute;
+  throw std::runtime_error(std::string("no attribute ") + id);
+}
+
+bool Warned(const std::vector<ui::TTaskDialogShown>& dialogs) {
+  for (const auto& shown : dialogs)
+    if (shown.Instruction.rfind("Attention!", 0) == 0) return true;
+  return false;
+}
+
+size_t SmartCommandsSince(const char* disk, size_t from) {
+  size_t count = 0;
+  const auto& received = sim::Current().Disk(disk)->drive.received;
+  for (size_t i = from; i < received.size(); ++i)
+    if (received[i].command == 0xB0) ++count;
+  return count;
+}
+
+// Stands in for the pump of the drive object's waits (an open's retries): the first wait
+// runs `firstWait`, as a slow PC serves device changes and timers in it.
+class FirstWaitPump {
+ public:
+  explicit FirstWaitPump(std::function<void()> action) {
+    firstWait_ = std::move(action);
+    HiTimer::SetMessagePump(&Pump);
+  }
+  ~FirstWaitPump() {
+    firstWait_ = nullptr;
+    HiTimer::SetMessagePump([] { ui::Application->ProcessMessages(); });
+  }
+
+ private:
+  static void Pump() {
+    if (firstWait_) {
+      const std::function<void()> action = std::move(firstWait_);
+      firstWait_ = nullptr;
+      action();
+    }
+    ui::Application->ProcessMessages();
+  }
+  static inline std::function<void()> firstWait_;
+};
+
+}  // namespace
+
+// Where no health or temperature is known the grey gauge and thermometer beneath the
+// coloured ones show; where one is known the coloured one covers them.
+TEST_F(AppTest, GreyGaugeAndThermometerShowWhereNothingIsKnown) {
+  struct Case {
+    const char* label;
+    std::string machine;
+    const char* model;
+    bool knownHealth, knownTemperature;
+  };
+  const Case cases[] = {
+      {"maker's drive with both", "demo", "QUORVAN ZR-256T3A", true, true},
+      {"foreign drive", "demo", "Brightwater", false, false},
+      {"no wear count, no temperature",
+       T3rWithoutReservedSpace([](json& disk) {
+         json kept = json::array();
+         for (const json& attribute : disk["smart"]["attributes"])
+           if (attribute["id"] != "0xAD" && attribute["id"] != "0xC2") kept.push_back(attribute);
+         disk["smart"]["attributes"] = kept;
+       }),
+       "QUORVAN ZR-256T3R", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(c.machine);
+    Start();
+    Select(*form, IndexOfModel(*form, c.model));
+    PumpUntil([&] { return !form->tmrARS.Enabled; });
+    EXPECT_EQ(ShowsPictureAt(*form, form->imgHealth1, kOnTheScale.x, kOnTheScale.y), c.knownHealth);
+    EXPECT_EQ(ShowsPictureAt(*form, form->imgHealth2, kOnTheScale.x, kOnTheScale.y), !c.knownHealth);
+    EXPECT_EQ(form->imgARS->Visible, c.knownHealth) << "a needle only on a known health";
+    EXPECT_EQ(ShowsPictureAt(*form, form->imgTemp1, kInTheBulb.x, kInTheBulb.y), c.knownTemperature);
+    EXPECT_EQ(ShowsPictureAt(*form, form->Image10, kInTheBulb.x, kInTheBulb.y), !c.knownTemperature);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+}
+
+// The wear count comes from the attribute's raw value; a missing or unusable one shows the
+// grey gauge without a needle and raises no warning.
+TEST_F(AppTest, WearCountWithoutAUsableValueShowsNoHealth) {
+  struct Case {
+    const char* label;
+    std::function<void(json& disk)> edit;
+    int needleTarget;  // -1: no needle
+    bool warning;
+  };
+  const Case cases[] = {
+      {"no value (all 48 bits set)",
+       [](json& disk) { AttributeOf(disk, "0xAD")["raw"] = "0xFFFFFFFFFFFF"; }, -1, false},
+      {"no threshold page",
+       [](json& disk) { disk["smart"]["rejects"] = json::array({"0xD1"}); }, -1, false},
+      {"no data page", [](json& disk) { disk["smart"]["rejects"] = json::array({"0xD0"}); }, -1,
+       false},
+      {"far past the scale",
+       [](json& disk) { AttributeOf(disk, "0xAD")["raw"] = "0x10000000000"; }, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(T3rWithoutReservedSpace(c.edit));
+    dialogs.clear();
+    Start();
+    dialogs.clear();
+    Select(*form, 0);
+    PumpUntil([&] { return !form->tmrARS.Enabled; }, 5000);
+    if (c.needleTarget < 0) {
+      EXPECT_FALSE(form->imgHealth1->Visible) << "grey gauge";
+      EXPECT_FALSE(form->imgARS->Visible) << "no needle";
+    } else {
+      EXPECT_EQ(form->healthTarget, c.needleTarget);
+      EXPECT_TRUE(form->imgARS->Visible);
+    }
+    EXPECT_EQ(Warned(dialogs), c.warning);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+}
+
+// A drive that does not open shows nothing of the drive chosen before it: neither its
+// temperature (hot here: red) nor a life from its wear count.
+TEST_F(AppTest, DriveThatDoesNotOpenShowsNothingOfThePreviousDrive) {
+  apptest::UseMachine(DemoWithFirstDisk([](json& disk, json&) {
+    AttributeOf(disk, "0xC2")["raw"] = 80;
+  }));
+  Start();
+  Select(*form, IndexOfModel(*form, "QUORVAN ZR-256T3A"));
+  ASSERT_TRUE(form->imgTemp2->Visible) << "80 degrees: red";
+  ASSERT_NE(FindAttribute(form->smartAttributes, "AD"), nullptr);
+
+  sim::FaultRule refuse;  // the T3R in its USB enclosure stops opening
+  refuse.site = sim::FaultSite::Open;
+  sim::Current().Disk("disk3")->faults.Add(refuse);
+  dialogs.clear();
+  Select(*form, IndexOfModel(*form, "QUORVAN ZR-128T3R"));
+  PumpUntil([&] { return !form->tmrARS.Enabled; });
+  EXPECT_EQ(form->driveTemperature, -1);
+  EXPECT_FALSE(form->imgTemp1->Visible);
+  EXPECT_FALSE(form->imgTemp2->Visible);
+  EXPECT_EQ(form->Label11->Hint.find("\xC2\xB0" "C"), std::string::npos);
+  EXPECT_FALSE(form->imgHealth1->Visible);
+  EXPECT_FALSE(form->imgARS->Visible);
+  EXPECT_TRUE(form->smartAttributes.empty());
+  EXPECT_FALSE(Warned(dialogs));
+}
+
+// The attributes are read at most once per refresh, for health and temperature together,
+// and only from a drive that answered one of the refresh's commands: for one that did not,
+// the read would only wait through its retries again.
+TEST_F(AppTest, AttributesAreReadOnceAndOnlyFromADriveThatAnswered) {
+  struct Case {
+    const char* label;
+    std::string machine;
+    bool rejectsEverything;  // from the refresh on, disk0 aborts every command
+    size_t smartCommands;  // enable, data and thresholds: 3 for one read
+  };
+  const Case cases[] = {
+      {"answers", "demo", false, 3},
+      {"health from the attributes", T3rWithoutReservedSpace([](json&) {}), false, 3},
+      {"rejects every command", "demo", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(c.machine);
+    Start();
+    if (c.rejectsEverything) {
+      sim::FaultRule reject;
+      reject.kind = sim::FaultKind::Reject;
+      sim::Current().Disk("disk0")->faults.Add(reject);
+    }
+    const size_t before = sim::Current().Disk("disk0")->drive.received.size();
+    form->RefreshDriveStatus();
+    EXPECT_EQ(SmartCommandsSince("disk0", before), c.smartCommands);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+
+  // A drive that does not open at all.
+  apptest::UseMachine("demo");
+  Start();
+  sim::FaultRule refuse;
+  refuse.site = sim::FaultSite::Open;
+  sim::Current().Disk("disk0")->faults.Add(refuse);
+  const size_t before = sim::Current().journal.size();
+  form->RefreshDriveStatus();
+  EXPECT_EQ(CountJournal("disk0", "open fault", before), 4u * 4u)
+      << "identify, hardware model, link speed and reserved space tried four times each, "
+         "and no attribute read";
+}
+
+// No rescan replaces the drive records while a drive command's message is open (the
+// refresh's warning, the TRIM switch's notice); the device change that came meanwhile is
+// served once the command is done.
+TEST_F(AppTest, DeviceChangeWaitsWhileADriveCommandsMessageIsOpen) {
+  struct Case {
+    const char* label;
+    const char* message;  // how the message's text begins
+    std::function<void(TfrmMainForm&)> run;
+  };
+  const Case cases[] = {
+      {"status refresh", "Attention!", [](TfrmMainForm& window) { window.RefreshDriveStatus(); }},
+      {"TRIM switch", "In Windows 7 or later",
+       [](TfrmMainForm& window) { window.lbTrimClick(window.lbTrim); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(DemoWithFirstDisk([](json& disk, json&) {
+      disk["vendor"]["reservedSpace"] = 10;  // worn: the refresh warns
+    }));
+    Start();
+    form->FormActivate();
+    form->osKind = 12;  // the TRIM switch acts
+    form->trimRegistryValue = 0;
+    Select(*form, 0);
+    ASSERT_EQ(form->lbTrim->Cursor, ui::crHandPoint);
+    const size_t count = form->drives.size();
+    const std::string serial = form->drives[0].Identify.serialNumber;
+    bool pulled = false;
+    size_t countInside = 0;
+    std::string serialInside;
+    ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
+      dialogs.push_back(shown);
+      if (!pulled && shown.Instruction.rfind(c.message, 0) == 0) {
+        // The drive is pulled while the message is open, and the deferred rescan's interval
+        // passes before the user answers.
+        pulled = true;
+        sim::PullDiskAndNotify("disk0");
+        apptest::Pump(2500);
+        countInside = form->drives.size();
+        serialInside = form->drives[0].Identify.serialNumber;
+      }
+      return ui::TTaskDialog::FirstButton;
+    });
+    c.run(*form);
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(countInside, count) << "the records were rebuilt under the command";
+    EXPECT_EQ(serialInside, serial);
+    EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; }))
+        << "no rescan afterwards";
+    EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(count) - 1);
+    EXPECT_EQ(IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
+    EXPECT_EQ(form->currentDrive, &form->drives[0]);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+}
+
+// The same while a drive command waits to retry an open that failed.
+TEST_F(AppTest, DeviceChangeWaitsWhileADrivesOpenIsRetried) {
+  struct Case {
+    const char* label;
+    std::function<void(TfrmMainForm&)> run;
+  };
+  const Case cases[] = {
+      {"status refresh", [](TfrmMainForm& window) { window.RefreshDriveStatus(); }},
+      {"S.M.A.R.T. table", [](TfrmMainForm& window) { window.RefreshSmartTable(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine("demo");
+    Start();
+    form->FormActivate();
+    const size_t count = form->drives.size();
+    sim::FaultRule refuseOnce;  // the next open of disk0 fails: the command waits, then retries
+    refuseOnce.site = sim::FaultSite::Open;
+    refuseOnce.times = 1;
+    sim::Current().Disk("disk0")->faults.Add(refuseOnce);
+    bool pulled = false;
+    size_t countInside = 0;
+    {
+      FirstWaitPump pump([&] {
+        pulled = true;
+        sim::PullDiskAndNotify("disk0");
+        apptest::Pump(2500);
+        countInside = form->drives.size();
+      });
+      c.run(*form);
+    }
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(countInside, count) << "the records were rebuilt under the command";
+    EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; }))
+        << "no rescan afterwards";
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
 }

@@ -203,4 +203,33 @@ TEST(GetSmartAttributeData, DriveWithoutSmartAndUnopenablePath) {
   EXPECT_EQ(sim::Current().OpenHandleCount(), 0u);
 }
 
+// The list the caller hands in still holds the attributes of a drive read before; a drive
+// that does not open must not leave them standing as its own.
+TEST(GetSmartAttributeData, DriveThatDoesNotOpenLeavesNoAttributes) {
+  struct Case {
+    const char* label;
+    const char* faults;
+    const char* path;
+    int result;
+  };
+  const Case cases[] = {
+      {"no such device", "[]", "\\\\.\\PhysicalDrive4", 10},
+      {"every open fails", R"([{"site": "open"}])", test::kDrive0, 10},
+      {"the open raises", R"([{"site": "open", "kind": "throw"}])", test::kDrive0, 119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::UseOneDisk(kSmartDrive);
+    DiskDevice device;
+    CommandLog log;
+    auto route = test::SataRoute();
+    std::vector<_SMART_ATTRIBUTE_DATA> list;
+    ASSERT_EQ(device.GetSmartAttributeData(test::kDrive0, log, 23, 256, 13, list, route), 1);
+    ASSERT_EQ(list.size(), 3u);
+    test::UseOneDisk(std::string(kSmartDrive) + R"(, "faults": )" + c.faults);
+    EXPECT_EQ(device.GetSmartAttributeData(c.path, log, 23, 256, 13, list, route), c.result);
+    EXPECT_TRUE(list.empty());
+  }
+}
+
 }  // namespace
