@@ -1,0 +1,27 @@
+// The volumes of a drive that is about to be erased: each one locked and dismounted, so
+// that no file system writes to the drive while it is erased. The locks are held until
+// Release (or destruction) closes their handles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class VolumeLocks {
+ public:
+  VolumeLocks() = default;
+  VolumeLocks(const VolumeLocks&) = delete;
+  VolumeLocks& operator=(const VolumeLocks&) = delete;
+  ~VolumeLocks() { Release(); }
+
+  // Locks and dismounts every volume of `roots` ("F:\"). When one cannot be opened or
+  // locked (files are open on it), releases those already taken, names its root in
+  // `refused` and returns false.
+  bool LockAll(const std::vector<std::string>& roots, std::string& refused);
+  void Release();
+  bool Holding() const { return !handles_.empty(); }
+
+ private:
+  std::vector<HANDLE> handles_;
+};
