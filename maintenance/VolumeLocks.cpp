@@ -2,29 +2,39 @@
 
 #include "platform/os.h"
 
-bool VolumeLocks::LockAll(const std::vector<std::string>& roots, std::string& refused) {
+namespace {
+
+bool Control(HANDLE volume, DWORD code) {
+  DWORD returned = 0;
+  return os::DeviceIoControl(volume, code, nullptr, 0, nullptr, 0, &returned, nullptr) != FALSE;
+}
+
+}  // namespace
+
+bool VolumeLocks::LockAll(const std::vector<std::string>& roots, CommandLog& log,
+                          std::string& refused) {
   Release();
   for (const std::string& root : roots) {
     if (root.size() < 2) continue;
-    const std::string path = "\\\\.\\" + root.substr(0, 2);
+    const std::string letter = root.substr(0, 2);
+    const std::string path = "\\\\.\\" + letter;
     HANDLE volume = os::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     0, nullptr);
-    if (volume == INVALID_HANDLE_VALUE) {
+    bool locked = false;
+    if (volume != INVALID_HANDLE_VALUE) {
+      handles_.push_back(volume);  // closed by Release, which also ends the lock
+      locked = Control(volume, FSCTL_LOCK_VOLUME) && Control(volume, FSCTL_DISMOUNT_VOLUME);
+    }
+    if (!locked) {
+      const DWORD error = os::GetLastError();
+      log.push_back({"Lock Volume Failed : " + letter + " (error " + std::to_string(error) + ")",
+                     LogColour::Red});
       refused = root;
       Release();
       return false;
     }
-    handles_.push_back(volume);
-    DWORD returned = 0;
-    if (!os::DeviceIoControl(volume, FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &returned,
-                             nullptr) ||
-        !os::DeviceIoControl(volume, FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &returned,
-                             nullptr)) {
-      refused = root;
-      Release();
-      return false;
-    }
+    log.push_back({"Volume " + letter + " locked and dismounted", LogColour::White});
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disklib/device/CommandLog.h"
 #include "platform/wintypes.h"
 
 class VolumeLocks {
@@ -15,10 +16,10 @@ class VolumeLocks {
   VolumeLocks& operator=(const VolumeLocks&) = delete;
   ~VolumeLocks() { Release(); }
 
-  // Locks and dismounts every volume of `roots` ("F:\"). When one cannot be opened or
-  // locked (files are open on it), releases those already taken, names its root in
-  // `refused` and returns false.
-  bool LockAll(const std::vector<std::string>& roots, std::string& refused);
+  // Locks and dismounts every volume of `roots` ("F:\"), each step logged. When one cannot
+  // be opened or locked (files are open on it), releases those already taken, logs the
+  // system error, names its root in `refused` and returns false.
+  bool LockAll(const std::vector<std::string>& roots, CommandLog& log, std::string& refused);
   void Release();
   bool Holding() const { return !handles_.empty(); }
 

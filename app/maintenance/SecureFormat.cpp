@@ -105,7 +105,7 @@ bool TfrmMainForm::StartSecureErase() {
     return false;
   }
   std::string refused;
-  if (!eraseLocks.LockAll(eraseTarget.VolumeRoots, refused)) {
+  if (!eraseLocks.LockAll(eraseTarget.VolumeRoots, commandLog, refused)) {
     ShowMessageBox(WithRoot(Text(91), refused), 91, "", "", kError);
     return false;
   }
