@@ -120,6 +120,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
     SetActionsBusy(true);
   }
 
+  OfferUnlockOfSelectedDrive();  // a drive a cut-short erase left locked
   RefreshDriveStatus();
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();

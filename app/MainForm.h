@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "disklib/discovery/HardDrive.h"
 #include "disklib/system/TMyIo.h"
 #include "maintenance/PciConfig.h"
+#include "maintenance/VolumeLocks.h"
 #include "maintenance/WebCopy.h"
 #include "maintenance/update/UpdateInfo.h"
 #include "speedtest/SpeedTestStatus.h"
@@ -98,8 +100,9 @@ class TfrmMainForm : public ui::TForm {
   std::string Text(int n) const;
 
   // --- Messages (MessageBox.cpp)
+  // `defaultNo`: a question whose second button is the default (Enter answers No).
   bool ShowMessageBox(const std::string& text, int id, const std::string& noCaption,
-                      const std::string& yesCaption, int kind);
+                      const std::string& yesCaption, int kind, bool defaultNo = false);
 
   // --- Tray icon, window chrome and autorun (TrayChrome.cpp)
   void lbCloseClick(ui::TObject* sender);
@@ -164,12 +167,24 @@ class TfrmMainForm : public ui::TForm {
 
   // --- Maintenance (maintenance/)
   void lbFormatClick(ui::TObject* sender);
-  // Secure format (maintenance/SecureFormat.cpp): identify the selected drive again; the
-  // worker's completion; and, for a window that goes away while the erase runs, the wait
-  // for the worker.
-  bool ReidentifyDrive();
+  // Secure format (maintenance/SecureFormat.cpp): the worker's completion; and, for a
+  // window that goes away while the erase runs, the wait for the worker.
   void SecureEraseDone();
   void WaitForSecureErase();
+  // The flow between the click and the worker, bound to `eraseTarget`: false when it ended
+  // (with its message) and nothing was sent to the drive.
+  bool ConfirmSecureFormat();
+  bool StartSecureErase();
+  // Finds `eraseTarget` again by model and serial number with a scan of its own (the
+  // window's list stays as it is); false, with message 92, when it is gone.
+  bool FindEraseTarget();
+  // Model, serial number, capacity and letters of a drive, for the questions about it.
+  std::string DriveDescription(const _HARD_DRIVE& drive) const;
+  // A drive left locked by a cut-short erase (maintenance/LockedDrive.cpp): asks, unlocks
+  // with the temporary password and removes it; true when the drive is unlocked. The
+  // selected drive is offered once per run when it is chosen.
+  bool OfferUnlock(_HARD_DRIVE& drive);
+  void OfferUnlockOfSelectedDrive();
   void lbUpdateClick(ui::TObject* sender);
   void FWUpdate1Click(ui::TObject* sender);
   // Firmware update (maintenance/FirmwareUpdate*.cpp).
@@ -309,6 +324,9 @@ class TfrmMainForm : public ui::TForm {
 
   // Secure format.
   int rememberedIndex = -1;
+  _HARD_DRIVE eraseTarget;  // the chosen drive, its own copy: rescans never touch it
+  VolumeLocks eraseLocks;   // its volumes, locked while it is erased
+  std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
   volatile uint8_t eraseResult = 0;
   SecureEraseThread* eraseWorker = nullptr;
   // Firmware update: true for the DOS tool, false for the Windows tool.

@@ -6,7 +6,7 @@
 using namespace ui;
 
 bool TfrmMainForm::ShowMessageBox(const std::string& text, int id, const std::string& noCaption,
-                                  const std::string& yesCaption, int kind) {
+                                  const std::string& yesCaption, int kind, bool defaultNo) {
   (void)id;  // carried along for the caller's reference only
   TTaskDialog* dialog = nullptr;
   switch (kind) {
@@ -30,7 +30,8 @@ bool TfrmMainForm::ShowMessageBox(const std::string& text, int id, const std::st
     dialog->Icon = kind == kError ? TTaskDialogIcon::Error : TTaskDialogIcon::Information;
     dialog->Title = Text(kind == kError ? 39 : 37);
   }
-  dialog->DefaultButton = TTaskDialog::FirstButton;
+  dialog->DefaultButton =
+      kind == kQuestion && defaultNo ? TTaskDialog::FirstButton + 1 : TTaskDialog::FirstButton;
   const int chosen = dialog->Execute(Handle());
   return kind == kQuestion && chosen == TTaskDialog::FirstButton;
 }

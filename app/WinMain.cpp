@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HandOver.h"
 #include "app/MainForm.h"
 #include "ui/Application.h"
 
@@ -59,16 +60,6 @@ std::string ProgramPath() {
   char path[MAX_PATH * 2] = {};
   GetModuleFileNameA(nullptr, path, sizeof(path));
   return path;
-}
-
-// Restores the running copy: its hidden "Restore" button, then the foreground.
-void HandOver() {
-  HWND running = FindWindowA("TfrmMainForm", "Kestrel");
-  if (!running) return;
-  if (HWND restore = FindWindowExA(running, nullptr, TPushButton::ClassName, "Restore"))
-    SendMessageA(restore, BM_CLICK, 0, 0);
-  SetForegroundWindow(running);
-  SendMessageA(running, WM_USER + 100, 119, 119);
 }
 
 #ifdef KESTREL_SIMULATED

@@ -58,7 +58,9 @@ void SecureEraseThread::Execute() {
     route.PortIo = request_.portIo;
     route.UsbOrSas = request_.usb;
     route.Raid = request_.raid;
-    const ResultCode result = device_->SecureErase(request_.drive->DevicePath, log, route);
+    // Bound to the drive the user chose: another drive at the path is refused.
+    const ResultCode result = device_->SecureErase(
+        request_.drive->DevicePath, request_.drive->Identify.serialNumber, log, route);
     if (request_.result) *request_.result = result;
   } catch (...) {
     // The result keeps what was stored: the window reports a failure.

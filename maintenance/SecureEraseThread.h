@@ -13,7 +13,7 @@
 // What the worker needs, copied into it when it is made.
 struct SecureEraseRequest {
   DiskDevice* device = nullptr;  // the window's drive object, not owned
-  _HARD_DRIVE* drive = nullptr;  // the drive record, not owned
+  _HARD_DRIVE* drive = nullptr;  // the drive record, not owned; its serial binds the erase
   bool scsi = false;
   bool portIo = false;
   bool usb = false;

@@ -171,6 +171,11 @@ typedef struct _SP_CLASSIMAGELIST_DATA {
   CTL_CODE(IOCTL_STORAGE_BASE, 0x0420, METHOD_BUFFERED, FILE_ANY_ACCESS)
 #define IOCTL_SCSI_GET_ADDRESS CTL_CODE(IOCTL_SCSI_BASE, 0x0406, METHOD_BUFFERED, FILE_ANY_ACCESS)
 
+// Volume locks (the file-system controls of a volume opened as "\\.\C:")
+#define FSCTL_LOCK_VOLUME 0x00090018u
+#define FSCTL_UNLOCK_VOLUME 0x0009001Cu
+#define FSCTL_DISMOUNT_VOLUME 0x00090020u
+
 typedef DWORD DEVICE_TYPE;
 
 // The whole list, so that every bus type a driver reports is a value of the type; the

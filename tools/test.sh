@@ -2,8 +2,8 @@
 # Sets up the machine and runs every test: builds the native, sanitize (AddressSanitizer and
 # UBSan), win64 and win32 presets; runs the native suite plain and under the sanitizers, the
 # Windows suites under Wine (64-bit, and 32-bit under Wow64, in one prefix); the end-to-end
-# scripts with real input on a virtual display (control gallery, main window, diagnostic
-# scan, firmware update; screenshots in artifacts/); the release packages installed and
+# scripts with real input on a virtual display (control gallery, main window, secure-format
+# guards, diagnostic scan, firmware update; screenshots in artifacts/); the release packages installed and
 # started under Wine; each fuzz target briefly (tools/fuzz.sh runs them longer); and
 # kestrel-cli-linux in QEMU against emulated ATA disks.
 set -euo pipefail
@@ -28,6 +28,8 @@ echo "== end-to-end under Wine: the control gallery"
 tests/e2e/gallery.sh || status=1
 echo "== end-to-end under Wine: the main window (start, tray, second start, languages)"
 tests/e2e/shell.sh || status=1
+echo "== end-to-end under Wine: the secure format refuses the system disk and names the drive it asks about"
+tests/e2e/format-guard.sh || status=1
 echo "== end-to-end under Wine: the diagnostic scan with the real speed-test library"
 tests/e2e/diagnostic.sh || status=1
 echo "== end-to-end under Wine: a firmware update against the stand-in service, the tool started"

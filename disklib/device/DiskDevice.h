@@ -92,6 +92,17 @@ class DiskDevice {
 
   // --- ATA security (SecureErase.cpp, SecurityCommands.cpp)
   ResultCode SecureErase(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route);
+  // The same, bound to one drive: when the drive at `path` names another serial number
+  // than `serialNumber` in its identify data, nothing is sent to it and the result is 122.
+  ResultCode SecureErase(const std::string& path, const std::string& serialNumber,
+                         CommandLog& log, _COMMAND_ROUTE& route);
+  // A drive left locked by an erase that was cut short (power lost, drive pulled): unlocks
+  // it with the temporary password and disables that password, both logged. 1 when done
+  // or when the drive is not locked (nothing sent); 122 when another drive answers; 0 when
+  // its attempt count has expired (nothing sent); otherwise the failing command's result (a
+  // drive locked with another password fails the one unlock attempt and stays locked).
+  ResultCode UnlockInterruptedErase(const std::string& path, const std::string& serialNumber,
+                                    CommandLog& log, _COMMAND_ROUTE& route);
   ResultCode SecuritySetPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                                  uint16_t masterIdentifier, const std::string& password,
                                  const std::string& passwordHex, int user, int master,
@@ -198,7 +209,10 @@ class DiskDevice {
   // 32-bit value at offset 16 whenever the read succeeded.
   ResultCode ReadVendorValue(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t what, uint32_t& value);
-  ResultCode SecureEraseSequence(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route);
+  ResultCode SecureEraseSequence(HANDLE handle, const std::string* serialNumber,
+                                 CommandLog& log, _COMMAND_ROUTE& route);
+  // False (logged) when `serialNumber` is given and the last identify names another one.
+  bool IsExpectedDrive(const std::string* serialNumber, CommandLog& log);
   void RemoveTemporaryPassword(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                                const std::string& password);
   void BuildSecurityBlock(uint16_t control, const std::string& password,

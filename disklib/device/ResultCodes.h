@@ -31,6 +31,8 @@ constexpr ResultCode MiniportAtaFailed = 99;
 constexpr ResultCode MiniportDataMissing = 100;
 constexpr ResultCode MiniportTimeout = 102;
 constexpr ResultCode ExceptionOccur = 119;
+// The drive at the path is not the one the caller named (its serial number differs).
+constexpr ResultCode SerialNumberMismatch = 122;
 constexpr ResultCode NoPrimaryOrLogicalDrive = 132;
 constexpr ResultCode AllocateTempBufferFailed = 137;
 constexpr ResultCode ScsiIoctlFailed = 153;

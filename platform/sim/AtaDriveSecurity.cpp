@@ -56,6 +56,12 @@ Password PasswordBytes(const std::string& text) {
 }
 
 void SecurityState::PowerCycle() {
+  if (eraseRunning) {
+    enabled = true;
+    userPassword = passwordOfRunningErase;
+    userDataErased = false;
+    eraseRunning = false;
+  }
   frozen = false;
   locked = enabled;
   erasePrepared = false;
@@ -139,6 +145,10 @@ AtaOutcome AtaDrive::Security(const AtaRequest& request) {
         return Abort(request);
       }
       const bool enhanced = (sector.control & 0x0002) != 0;
+      if (s.eraseRealSeconds > 0) {
+        s.eraseRunning = true;
+        s.passwordOfRunningErase = s.userPassword;
+      }
       s.enabled = s.locked = false;
       s.userPassword = Password{};
       s.attemptsLeft = 5;

@@ -29,9 +29,14 @@ struct SecurityState {
   // Real time an erase keeps the calling thread waiting (outside the machine's lock), so
   // that a program's window can be watched while its erase runs.
   double eraseRealSeconds = 0;
+  // An erase taking real time is running; power lost before it ends leaves the drive as it
+  // was before the erase: enabled with its user password, locked after power-up.
+  bool eraseRunning = false;
+  Password passwordOfRunningErase{};
 
   // Power lost and back (the drive unplugged and plugged in again): the freeze lock goes,
-  // a set user password locks the drive, a prepared erase is forgotten.
+  // a set user password locks the drive, a prepared erase is forgotten, a running erase is
+  // cut short.
   void PowerCycle();
 
   bool CountExpired() const { return attemptsLeft <= 0; }

@@ -84,6 +84,10 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
       if (child != children.end()) children.erase(child);
     }
   }
+  // Power goes with the cable: handles opened before are dead, a running erase stops, and
+  // a set user password locks the drive when it comes back.
+  machine.CutHandles(disk);
+  disk->drive.security.PowerCycle();
   pulled.paths = std::move(disk->paths);
   disk->paths.clear();
   for (auto it = machine.volumes.begin(); it != machine.volumes.end();) {
@@ -99,6 +103,7 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
     if (!volume || volume->disk != diskId) continue;
     pulled.volumePaths[volume->id] = std::move(volume->paths);
     volume->paths.clear();
+    machine.CutHandles(volume);
   }
   machine.pulledDisks[diskId] = std::move(pulled);
   machine.PathsChanged();

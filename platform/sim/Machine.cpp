@@ -62,7 +62,21 @@ Device* Machine::Resolve(HANDLE handle) {
   return it == handles_.end() ? nullptr : it->second;
 }
 
-bool Machine::Close(HANDLE handle) { return handles_.erase(reinterpret_cast<uintptr_t>(handle)) == 1; }
+bool Machine::Close(HANDLE handle) {
+  const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return false;
+  Device* device = it->second;
+  handles_.erase(it);
+  cutHandles_.erase(key);
+  device->Closed(*this, key);
+  return true;
+}
+
+void Machine::CutHandles(const Device* device) {
+  for (const auto& handle : handles_)
+    if (handle.second == device) cutHandles_.insert(handle.first);
+}
 
 bool Machine::IsOpen(const Device* device) const {
   for (const auto& handle : handles_)
@@ -174,6 +188,15 @@ bool ReplugDisk(Machine& machine, const std::string& id) {
 double& PendingRealSeconds() {
   thread_local double seconds = 0;
   return seconds;
+}
+
+bool FinishRealTimeWait(HANDLE handle) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  Machine& machine = Current();
+  if (machine.IsCut(handle)) return false;
+  if (auto* disk = dynamic_cast<DiskDeviceModel*>(machine.Resolve(handle)))
+    disk->drive.security.eraseRunning = false;
+  return true;
 }
 
 }  // namespace sim

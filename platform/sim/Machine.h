@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct IoctlCall {
   uint32_t outSize = 0;
   uint32_t returned = 0;  // bytes the call reports back
   uint32_t error = 0;     // system error when the call fails
+  uintptr_t handle = 0;   // the handle the call came through
 };
 
 class Machine;
@@ -44,6 +46,11 @@ class Device {
  public:
   virtual ~Device() = default;
   virtual bool Control(Machine& machine, IoctlCall& call) = 0;
+  // A handle to the device was closed (what it held, such as a lock, goes with it).
+  virtual void Closed(Machine& machine, uintptr_t handle) {
+    (void)machine;
+    (void)handle;
+  }
 
   std::string id;
   std::vector<std::string> paths;  // compared without regard to case
@@ -114,6 +121,10 @@ class Machine {
   bool Close(HANDLE handle);
   size_t OpenHandleCount() const { return handles_.size(); }
   bool IsOpen(const Device* device) const;
+  // A device that leaves the machine (a disk pulled out) leaves its open handles dead:
+  // every call through them fails until they are closed.
+  void CutHandles(const Device* device);
+  bool IsCut(HANDLE handle) const { return cutHandles_.count(reinterpret_cast<uintptr_t>(handle)) > 0; }
 
   void Log(const std::string& device, const std::string& event) {
     journal.push_back({device, event});
@@ -126,6 +137,7 @@ class Machine {
 
  private:
   std::map<uintptr_t, Device*> handles_;
+  std::set<uintptr_t> cutHandles_;
   uintptr_t nextHandle_ = 0x1000;
   std::map<std::string, Device*> pathIndex_;  // lower-case path -> device
   size_t pathIndexSize_ = SIZE_MAX;            // devices.size() when the index was built
@@ -150,6 +162,9 @@ bool ReplugDisk(Machine& machine, const std::string& id);
 // Real time the calling thread still owes the commands it ran (AtaOutcome::realSeconds);
 // the seam waits it out after releasing the machine's lock.
 double& PendingRealSeconds();
+// After that wait: whether the command still stands. False when its disk was pulled out
+// meanwhile (the handle is dead, and an erase that was running did not finish).
+bool FinishRealTimeWait(HANDLE handle);
 
 // Answers IOCTL_STORAGE_GET_DEVICE_NUMBER for a disk or one of its volumes.
 bool AnswerDeviceNumber(IoctlCall& call, uint32_t deviceNumber, uint32_t partitionNumber);

@@ -107,6 +107,7 @@ Volume ParseVolume(const json& j) {
   volume.totalBytes = Get<uint64_t>(j, "totalBytes", 0);
   volume.freeBytes = Get<uint64_t>(j, "freeBytes", 0);
   volume.driveType = ParseDriveType(Get<std::string>(j, "type", "fixed"));
+  volume.openFiles = Get<bool>(j, "openFiles", false);
   return volume;
 }
 

@@ -69,6 +69,7 @@ void AddVolumeDevices(Machine& machine) {
     device->id = "volume " + volume.root.substr(0, 2);
     device->paths.push_back("\\\\.\\" + volume.root.substr(0, 2));
     device->disk = volume.disk;
+    device->openFiles = volume.openFiles;
     machine.devices.push_back(std::move(device));
   }
 }

@@ -44,14 +44,22 @@ void ParseOsRecord(const json& j, OsRecord& os) {
       os.fileVersions[Lower(path)] = Text(text, "fileVersions");
 }
 
-// "HKLM\\path": {"name": "text" or number}
+// "HKLM\\path": {"name": "text", number or ["text", ...] (a multi-string)}
 void ParseRegistry(const json& j, SystemState& state) {
   for (const auto& [key, values] : j.items()) {
     if (!values.is_object()) throw MemberError(key, "expected an object, got " + Shown(values));
     auto& target = state.registry[Lower(key)];
     for (const auto& [name, value] : values.items()) {
       RegistryValue entry;
-      if (value.is_string() && value.get<std::string>().rfind("0x", 0) != 0) {
+      if (value.is_array()) {
+        entry.type = REG_MULTI_SZ;
+        for (const json& item : value) {
+          const std::string text = Text(item, name.c_str());
+          entry.data.insert(entry.data.end(), text.begin(), text.end());
+          entry.data.push_back(0);
+        }
+        entry.data.push_back(0);
+      } else if (value.is_string() && value.get<std::string>().rfind("0x", 0) != 0) {
         const std::string text = value.get<std::string>();
         entry.type = REG_SZ;
         entry.data.assign(text.begin(), text.end());

@@ -20,6 +20,13 @@ void InitSystemState(SystemState& state) {
     state.folders.insert(Lower(state.WindowsFolder() + "\\SysWOW64"));
   // Every Windows user has the autorun key; a test may remove it.
   state.registry["hkcu\\software\\microsoft\\windows\\currentversion\\run"];
+  // Every Windows pages to a file on its own volume unless told otherwise.
+  RegistryValue pageFiles;
+  pageFiles.type = REG_MULTI_SZ;
+  for (char c : std::string("\\??\\C:\\pagefile.sys")) pageFiles.data.push_back(static_cast<uint8_t>(c));
+  pageFiles.data.insert(pageFiles.data.end(), {0, 0});
+  state.registry["hklm\\system\\currentcontrolset\\control\\session manager\\memory management"]
+                ["existingpagefiles"] = pageFiles;
 }
 
 }  // namespace sim

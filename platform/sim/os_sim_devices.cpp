@@ -59,7 +59,7 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (device->unplugged) {
+  if (device->unplugged || machine.IsCut(handle)) {
     SetLastError(ERROR_DEVICE_NOT_CONNECTED);
     return FALSE;
   }
@@ -83,6 +83,7 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
   call.inSize = inSize;
   call.out = out;
   call.outSize = outSize;
+  call.handle = reinterpret_cast<uintptr_t>(handle);
   if (!device->Control(machine, call)) {
     SetLastError(call.error ? call.error : ERROR_GEN_FAILURE);
     return FALSE;
@@ -102,6 +103,12 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID 
     const DWORD error = GetLastError();
     std::this_thread::sleep_for(std::chrono::duration<double>(owed));
     owed = 0;
+    if (!sim::FinishRealTimeWait(handle)) {
+      // The disk was pulled out while the command ran: the call never completes.
+      if (returned) *returned = 0;
+      SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+      return FALSE;
+    }
     SetLastError(error);
   }
   return done;

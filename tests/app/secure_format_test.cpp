@@ -1,9 +1,13 @@
 // Secure format on the simulated demo PC: the frozen-state loop with a replug, the
 // confirmation, the worker against the drive's security state machine, and its report.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "maintenance/SecureEraseThread.h"
+#include "platform/sim/HotPlug.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/VolumeDevice.h"
 #include "tests/app/AppTest.h"
 #include "ui/Timer.h"
 
@@ -121,7 +125,8 @@ TEST_F(SecureFormatTest, CancelOrNoLeavesEverythingUntouched) {
   const Case cases[] = {
       {"Cancel on the replug question", true, {kSecondButton}, 1},
       {"No on the confirmation", false, {kSecondButton}, 1},
-      {"replug question, drive gone on re-identify", true, {ui::TTaskDialog::FirstButton}, 1},
+      // Gone when "Continue" is pressed: the action ends with a message.
+      {"replug question, drive gone on re-identify", true, {ui::TTaskDialog::FirstButton}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,5 +240,272 @@ TEST(SecureEraseRequestTest, BusFlagsFromTheExactBusText) {
     EXPECT_FALSE(request.portIo) << c.bus;
     EXPECT_EQ(request.drive, &drive);
     EXPECT_EQ(request.result, &result);
+  }
+}
+
+// ---- The erase reaches only the drive the user chose, under the timing of a real PC.
+
+namespace {
+
+// Writes an identify text field as a drive stores it (two characters a word, swapped).
+void PutIdentifyText(std::array<uint8_t, 512>& identify, int firstWord, int words,
+                     const std::string& text) {
+  for (int i = 0; i < 2 * words; ++i) {
+    const char c = i < static_cast<int>(text.size()) ? text[i] : ' ';
+    identify[2 * firstWord + (i ^ 1)] = static_cast<uint8_t>(c);
+  }
+}
+
+// Another drive of the same model in the Halon's slot: its paths, another serial number.
+void PutAnotherHalonInItsSlot() {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  sim::DiskDeviceModel* disk = sim::Current().Disk(kHalon);
+  PutIdentifyText(disk->drive.identify, 10, 10, "HL9K22B09999");
+  disk->storage.serial = "HL9K22B09999";
+}
+
+int SecurityCommandsOnAnyDrive() {
+  int count = 0;
+  for (const char* id : {"disk0", "disk1", "disk2", "disk3", "disk4"})
+    count += SecurityCommandsReceived(id);
+  return count;
+}
+
+sim::VolumeDevice& Volume(const char* letter) {
+  auto* volume =
+      dynamic_cast<sim::VolumeDevice*>(sim::Current().FindById(std::string("volume ") + letter));
+  EXPECT_NE(volume, nullptr) << letter;
+  return *volume;
+}
+
+// A message as written: the line feeds of the wrapping taken out.
+std::string Unwrapped(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+  return text;
+}
+
+bool Shown(const std::vector<std::string>& messages, const std::string& part) {
+  for (const std::string& text : messages)
+    if (Unwrapped(text).find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool Says(const ui::TTaskDialogShown& shown, const std::string& part) {
+  return Unwrapped(shown.Instruction).find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(SecureFormatTest, ReplugWhileAskedErasesTheChosenDriveAndTheRescanWaits) {
+  apptest::UseMachine(DemoWithHalon([](json& disk) {
+    disk["identify"]["security"]["frozen"] = true;
+    disk["security"]["eraseRealSeconds"] = 0.5;
+  }));
+  StartOnHalon();
+  form->FormActivate();  // device changes are handled from here on
+  // The user replugs the drive as asked, with Windows telling every window, and takes
+  // their time before "Continue": the rescan timer runs inside the question.
+  ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
+    dialogs.push_back(shown);
+    if (dialogs.size() == 1) {
+      EXPECT_TRUE(sim::PullDiskAndNotify(kHalon));
+      apptest::Pump(1500);
+      EXPECT_TRUE(sim::PlugDiskAndNotify(kHalon));
+      apptest::Pump(1500);
+      EXPECT_EQ(Items(*form->cboDrives), itemsBefore) << "no rescan while a question is open";
+    }
+    return ui::TTaskDialog::FirstButton;
+  });
+  form->lbFormatClick(nullptr);
+  ASSERT_EQ(dialogs.size(), 2u);
+  // The confirmation names the drive and leaves Enter on No.
+  const ui::TTaskDialogShown& confirmation = dialogs[1];
+  EXPECT_NE(confirmation.Instruction.find("Are you sure you want to do this?"), std::string::npos);
+  EXPECT_NE(confirmation.Instruction.find("Halon 512GB"), std::string::npos);
+  EXPECT_NE(confirmation.Instruction.find("HL9K22B01337"), std::string::npos);
+  EXPECT_NE(confirmation.Instruction.find("512 GB"), std::string::npos);
+  EXPECT_NE(confirmation.Instruction.find("[F:]"), std::string::npos);
+  EXPECT_EQ(confirmation.DefaultButton, kSecondButton);
+
+  WaitForWorker();
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_NE(dialogs[2].Instruction.find("Secure Format Completed !"), std::string::npos);
+  EXPECT_TRUE(Drive(kHalon).security.userDataErased);
+  EXPECT_EQ(SecurityCommandsReceived("disk0"), 0) << "the system disk was reached";
+  EXPECT_FALSE(Drive("disk0").security.userDataErased);
+  EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
+  // The rescan that waited runs now: it selects the first drive.
+  const DWORD start = GetTickCount();
+  while (form->tmrRescan.Enabled && GetTickCount() - start < 5000) apptest::Pump(50);
+  EXPECT_FALSE(form->tmrRescan.Enabled);
+  EXPECT_EQ(form->cboDrives->ItemIndex(), 0);
+}
+
+TEST_F(SecureFormatTest, AnotherDriveInTheSlotEndsWithAMessageAndNothingIsSent) {
+  apptest::UseMachine(FrozenHalon());
+  StartOnHalon();
+  ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
+    dialogs.push_back(shown);
+    if (dialogs.size() == 1) {  // the replug brings another drive into the same slot
+      sim::PullDisk(sim::Current(), kHalon);
+      PutAnotherHalonInItsSlot();
+      sim::PlugDisk(sim::Current(), kHalon);
+    }
+    return ui::TTaskDialog::FirstButton;
+  });
+  form->lbFormatClick(nullptr);
+  ASSERT_EQ(dialogs.size(), 2u) << "the replug question, then the end";
+  EXPECT_TRUE(Says(dialogs[1], "The drive you chose is no longer found"));
+  EXPECT_EQ(dialogs[1].Icon, ui::TTaskDialogIcon::Error);
+  EXPECT_EQ(SecurityCommandsOnAnyDrive(), 0);
+  EXPECT_EQ(form->busyOperation, kIdle);
+  EXPECT_EQ(form->eraseWorker, nullptr);
+}
+
+TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string machine;
+    const char* model;     // the drive chosen
+    const char* message;   // part of the one message shown
+  };
+  const Case cases[] = {
+      {"the Windows folder's volume", "demo", "QUORVAN ZR-256T3A",
+       "does not format the drive Windows runs from: volume C:"},
+      {"a page file on the Halon",
+       apptest::DemoWith([](json& machine) {
+         machine["registry"]
+                ["HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management"]
+                ["ExistingPageFiles"] = {"\\??\\C:\\pagefile.sys", "\\??\\F:\\pagefile.sys"};
+       }),
+       "Halon 512GB", "does not format the drive Windows runs from: volume F:"},
+      {"files open on the Halon's volume",
+       apptest::DemoWith([](json& machine) {
+         for (json& volume : machine["volumes"])
+           if (volume["root"] == "F:\\") volume["openFiles"] = true;
+       }),
+       "Halon 512GB", "Volume F: cannot be locked because files on it are open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.clear();
+    apptest::UseMachine(c.machine);
+    Start();
+    int index = -1;
+    for (size_t i = 0; i < form->drives.size(); ++i)
+      if (form->drives[i].Identify.model.rfind(c.model, 0) == 0) index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    form->cboDrives->SetItemIndex(index);
+    form->cboDrivesChange(nullptr);
+    dialogs.clear();
+    form->lbFormatClick(nullptr);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(Shown(messages, c.message)) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(dialogs.back().Icon, ui::TTaskDialogIcon::Error);
+    EXPECT_EQ(SecurityCommandsOnAnyDrive(), 0);
+    EXPECT_EQ(form->busyOperation, kIdle);
+    EXPECT_EQ(form->eraseWorker, nullptr);
+    EXPECT_EQ(Volume("F:").lockedBy, 0u) << "no lock is kept";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(SecureFormatTest, VolumesStayLockedAndDismountedWhileTheEraseRuns) {
+  apptest::UseMachine(DemoWithHalon([](json& disk) { disk["security"]["eraseRealSeconds"] = 1.0; }));
+  StartOnHalon();
+  const size_t handlesBefore = sim::Current().OpenHandleCount();
+  form->lbFormatClick(nullptr);
+  ASSERT_NE(form->eraseWorker, nullptr);
+  EXPECT_NE(Volume("F:").lockedBy, 0u);
+  EXPECT_TRUE(Volume("F:").dismounted);
+  EXPECT_EQ(Volume("C:").lockedBy, 0u) << "only the chosen drive's volumes";
+  WaitForWorker();
+  ASSERT_EQ(form->eraseWorker, nullptr);
+  EXPECT_TRUE(Drive(kHalon).security.userDataErased);
+  EXPECT_EQ(Volume("F:").lockedBy, 0u) << "the lock goes with the erase";
+  EXPECT_EQ(sim::Current().OpenHandleCount(), handlesBefore);
+}
+
+// The whole way of a drive an erase left locked: the erase cut short by pulling the drive,
+// a restart, the drive recognised, unlocked with the user's consent, and erased.
+TEST_F(SecureFormatTest, EraseCutShortByAReplugIsRecoveredAfterARestart) {
+  apptest::UseMachine(DemoWithHalon([](json& disk) { disk["security"]["eraseRealSeconds"] = 1.5; }));
+  StartOnHalon();
+  form->FormActivate();
+  form->lbFormatClick(nullptr);
+  ASSERT_NE(form->eraseWorker, nullptr);
+  apptest::Pump(300);
+  ASSERT_TRUE(sim::PullDiskAndNotify(kHalon));  // during ERASE UNIT
+  apptest::Pump(100);
+  ASSERT_TRUE(sim::PlugDiskAndNotify(kHalon));
+  WaitForWorker();
+  ASSERT_EQ(form->eraseWorker, nullptr);
+  EXPECT_TRUE(Shown(Messages(), "Secure Format Failed !"));
+  {
+    const sim::SecurityState& security = Drive(kHalon).security;
+    ASSERT_TRUE(security.enabled && security.locked) << "the drive came back locked";
+    EXPECT_FALSE(security.userDataErased);
+  }
+
+  // The program is started again.
+  TearDown();
+  SetUp();
+  dialogs.clear();
+  StartOnHalon();  // choosing the Halon tells the user and asks
+  ASSERT_GE(dialogs.size(), 2u);
+  EXPECT_TRUE(Says(dialogs[0], "This drive is locked with a password")) << dialogs[0].Instruction;
+  EXPECT_TRUE(Says(dialogs[0], "HL9K22B01337"));
+  EXPECT_EQ(dialogs[0].DefaultButton, kSecondButton);
+  EXPECT_TRUE(Says(dialogs[1], "The drive is unlocked")) << dialogs[1].Instruction;
+  EXPECT_FALSE(Drive(kHalon).security.locked);
+  EXPECT_FALSE(Drive(kHalon).security.enabled) << "the temporary password is gone";
+
+  dialogs.clear();
+  form->lbFormatClick(nullptr);
+  WaitForWorker();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_NE(dialogs[1].Instruction.find("Secure Format Completed !"), std::string::npos);
+  EXPECT_TRUE(Drive(kHalon).security.userDataErased);
+  EXPECT_FALSE(Drive(kHalon).security.enabled);
+}
+
+TEST_F(SecureFormatTest, ADriveLockedByAnotherPasswordIsLeftLocked) {
+  struct Case {
+    const char* name;
+    bool countExpired;
+    std::deque<int> answers;
+    int unlockAttempts;
+  };
+  const Case cases[] = {
+      {"the user says No", false, {kSecondButton}, 0},
+      {"one attempt, refused", false, {ui::TTaskDialog::FirstButton}, 1},
+      {"no attempt left", true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.clear();
+    answers = c.answers;
+    apptest::UseMachine(DemoWithHalon([&](json& disk) {
+      disk["identify"]["security"]["enabled"] = true;
+      disk["identify"]["security"]["locked"] = true;
+      disk["identify"]["security"]["countExpired"] = c.countExpired;
+      disk["security"]["userPassword"] = "owner-secret";
+    }));
+    StartOnHalon();
+    const std::vector<std::string> messages = Messages();
+    EXPECT_EQ(Shown(messages, "locked with a password that Kestrel did not set"),
+              c.unlockAttempts > 0 || c.countExpired);
+    int unlocks = 0;
+    for (const auto& command : Drive(kHalon).received) unlocks += command.command == 0xF2;
+    EXPECT_EQ(unlocks, c.unlockAttempts);
+    EXPECT_TRUE(Drive(kHalon).security.locked);
+    EXPECT_TRUE(Drive(kHalon).security.enabled);
+    // Chosen again: not asked again in this run.
+    const size_t shown = dialogs.size();
+    form->cboDrivesChange(nullptr);
+    EXPECT_EQ(dialogs.size(), shown);
+    TearDown();
+    SetUp();
   }
 }

@@ -42,7 +42,7 @@ click $((8 + 280 + 70)) $((38 + 214 + 22))     # Continue
 wait_until 100 has_dialog '.' || true
 sleep 1.5
 screen 03-confirmation
-xdotool key Return                             # the default button: Yes
+xdotool key shift+Tab Return                   # Yes (the default button is No)
 sleep 2
 shot 04-erasing
 sleep 1

@@ -298,3 +298,91 @@ TEST(HexToBytes, Conversions) {
 }
 
 }  // namespace
+
+// The erase bound to one drive: the serial number it was asked to erase against the one
+// the drive at the path names before anything is sent that changes it.
+TEST(SecureErase, BoundToASerialNumberRefusesAnotherDrive) {
+  struct Case {
+    const char* label;
+    const char* serial;
+    ResultCode expected;
+    std::vector<uint8_t> commands;
+  };
+  const Case cases[] = {
+      {"the drive asked for", "QV23A0456781", 1, {0xEC, 0xD0, 0xF1, 0xF3, 0xF4}},
+      {"its serial padded as the record keeps it", "  QV23A0456781      ", 1, {0xEC, 0xD0, 0xF1, 0xF3, 0xF4}},
+      {"another drive at the path", "HL9K22B01337", 122, {0xEC}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto& machine = test::UseOneDisk(
+        R"("identify": {"model": "QUORVAN ZR-256T3A", "serial": "QV23A0456781", "max48": 500118192,
+           "security": {"supported": true}},
+           "smart": {"attributes": [{"id": 9, "raw": 10}]})");
+    DiskDevice device;
+    auto route = test::SataRoute();
+    CommandLog log;
+    EXPECT_EQ(device.SecureErase(test::kDrive0, c.serial, log, route), c.expected)
+        << test::LogText(log);
+    EXPECT_EQ(Commands(machine), c.commands);
+    EXPECT_EQ(machine.Disk("d0")->drive.security.userDataErased, c.expected == 1);
+    EXPECT_EQ(Logged(log, "Drive serial number QV23A0456781 is not the expected HL9K22B01337 : nothing sent"),
+              c.expected == 122)
+        << test::LogText(log);
+  }
+}
+
+// A drive an erase left locked: unlocked with the temporary password and that password
+// disabled; any other lock is left as it is after at most one attempt.
+TEST(SecureErase, UnlockInterruptedErase) {
+  struct Case {
+    const char* label;
+    const char* security;  // identify security flags
+    const char* password;  // the drive's user password
+    const char* serial;    // the serial the caller names
+    ResultCode expected;
+    std::vector<uint8_t> commands;
+    bool lockedAfter;
+  };
+  const Case cases[] = {
+      {"locked with the temporary password", R"("enabled": true, "locked": true)", "hunkobel",
+       "QV23A0456781", 1, {0xEC, 0xF2, 0xF6}, false},
+      {"locked with another password", R"("enabled": true, "locked": true)", "owner-secret",
+       "QV23A0456781", 40, {0xEC, 0xF2}, true},
+      {"attempt count expired", R"("enabled": true, "locked": true, "countExpired": true)",
+       "hunkobel", "QV23A0456781", 0, {0xEC}, true},
+      {"not locked", R"("enabled": false)", "", "QV23A0456781", 1, {0xEC}, false},
+      {"another drive at the path", R"("enabled": true, "locked": true)", "hunkobel",
+       "HL9K22B01337", 122, {0xEC}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto& machine = test::UseOneDisk(
+        std::string(R"("identify": {"model": "QUORVAN ZR-256T3A", "serial": "QV23A0456781",
+           "max48": 500118192, "security": {"supported": true, )") +
+        c.security + R"(}}, "security": {"userPassword": ")" + c.password + R"("})");
+    DiskDevice device;
+    auto route = test::SataRoute();
+    CommandLog log;
+    EXPECT_EQ(device.UnlockInterruptedErase(test::kDrive0, c.serial, log, route), c.expected)
+        << test::LogText(log);
+    EXPECT_EQ(Commands(machine), c.commands);
+    const auto& security = machine.Disk("d0")->drive.security;
+    EXPECT_EQ(security.locked, c.lockedAfter);
+    if (c.expected == 1) {
+      EXPECT_FALSE(security.enabled) << "the temporary password is gone";
+    }
+    EXPECT_FALSE(security.userDataErased);
+    EXPECT_EQ(machine.OpenHandleCount(), 0u);
+  }
+  // What was done is in the log.
+  test::UseOneDisk(R"("identify": {"model": "QUORVAN ZR-256T3A", "serial": "QV23A0456781",
+      "max48": 500118192, "security": {"supported": true, "enabled": true, "locked": true}},
+      "security": {"userPassword": "hunkobel"})");
+  DiskDevice device;
+  auto route = test::SataRoute();
+  CommandLog log;
+  ASSERT_EQ(device.UnlockInterruptedErase(test::kDrive0, "QV23A0456781", log, route), 1);
+  EXPECT_TRUE(Logged(log, "Security Unlock with the temporary password : Pass"));
+  EXPECT_TRUE(Logged(log, "Security Disable Password : Pass"));
+}
