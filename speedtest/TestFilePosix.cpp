@@ -3,6 +3,7 @@
 // link planted in the folder's or the file's place is followed.
 #include <fcntl.h>
 #include <linux/aio_abi.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -56,8 +57,15 @@ void RemoveTestFolder(const std::string& folder) {
 }
 
 void* AllocateAligned(size_t bytes) {
+  // In whole huge pages where the system has them: a 1 MiB block is then one piece of memory
+  // for the device instead of 256 pages (more than one request of this disk takes), and
+  // each transfer pins one page instead of 256.
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = nullptr;
-  return posix_memalign(&memory, kAlignment, bytes) == 0 ? memory : nullptr;
+  if (posix_memalign(&memory, kHugePage, rounded) != 0) return nullptr;
+  madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: plain pages serve as well
+  return memory;
 }
 
 void FreeAligned(void* memory) { std::free(memory); }
