@@ -30,7 +30,7 @@ time_start() {
   for _ in $(seq 3000); do
     [ -n "$id" ] || id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) || true
     if [ -n "$id" ] && import -window "$id" -crop "$area" -depth 8 txt:- 2>/dev/null |
-        grep -q -i "$colour"; then
+        grep -c -i "$colour" >/dev/null; then
       break
     fi
     sleep 0.005
