@@ -84,6 +84,7 @@ struct TestFile::State {
   // Completions reaped together and not yet handed out: one wait takes all that are done,
   // so a late wake-up of the test's thread costs one system call, not one per request.
   std::vector<io_event> reaped;
+  std::vector<io_event> events;  // io_getevents' answer, kept: no allocation per wait
 };
 
 TestFile::TestFile() : state_(new State) {}
@@ -142,7 +143,8 @@ bool TestFile::Begin(int slot, bool write, void* data, uint32_t length, uint64_t
 
 int TestFile::Finish(bool& ok) {
   if (state_->reaped.empty()) {
-    std::vector<io_event> events(state_->requests.size());
+    std::vector<io_event>& events = state_->events;
+    events.resize(state_->requests.size());
     long got;
     do got = syscall(SYS_io_getevents, state_->context, 1, static_cast<long>(events.size()),
                      events.data(), nullptr);
