@@ -13,6 +13,7 @@ only = sys.argv[2] if len(sys.argv) > 2 else None
 block = int(sys.argv[3]) if len(sys.argv) > 3 else 1 << 20
 changes = []  # (time, +n or -n)
 direction = None
+gaps, last_end = [], None  # the program's own time between a completion and the next start
 call = re.compile(r"^\d+\s+(\d+\.\d+) (\w+)\((.*)\) = (-?\d+).*<(\d+\.\d+)>$")
 for line in open(sys.argv[1]):
     m = call.match(line.strip())
@@ -23,12 +24,19 @@ for line in open(sys.argv[1]):
         direction = "read" if "IOCB_CMD_PREAD" in args else "write"
         if only in (None, direction):
             changes.append((start + took, result))
+            if last_end is not None:
+                gaps.append(start - last_end)
+        last_end = None
     elif name == "io_getevents" and result > 0:
         if only in (None, direction):
             changes.append((start + took, -result))
+        last_end = start + took
     elif name in ("pread64", "pwrite64") and result == block:
         if only in (None, name[1:-2]):
             changes += [(start, 1), (start + took, -1)]
+            if last_end is not None and start - last_end < 0.01:  # not across a pause
+                gaps.append(start - last_end)
+        last_end = start + took
 if not changes:
     sys.exit("no requests of %d bytes in the log" % block)
 changes.sort()
@@ -41,3 +49,8 @@ total = sum(held.values())
 for n in sorted(held):
     print("%d in flight: %5.1f%% of the time" % (n, 100 * held[n] / total))
 print("mean in flight: %.2f over %.3f s" % (sum(n * t for n, t in held.items()) / total, total))
+if gaps:
+    gaps.sort()
+    print("own time per request: median %.1f us (interquartile %.1f-%.1f) over %d requests" % (
+        1e6 * gaps[len(gaps) // 2], 1e6 * gaps[len(gaps) // 4], 1e6 * gaps[3 * len(gaps) // 4],
+        len(gaps)))
