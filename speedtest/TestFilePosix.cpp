@@ -58,8 +58,8 @@ void RemoveTestFolder(const std::string& folder) {
 
 void* AllocateAligned(size_t bytes) {
   // In whole huge pages where the system has them: a 1 MiB block is then one piece of memory
-  // for the device instead of 256 pages (more than one request of this disk takes), and
-  // each transfer pins one page instead of 256.
+  // for the device instead of 256 pages, and each transfer pins one page instead of 256
+  // (submitting one took about 60 us with small pages, 6 us with a huge one).
   constexpr size_t kHugePage = size_t{2} << 20;
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = nullptr;
