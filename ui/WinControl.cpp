@@ -55,6 +55,8 @@ void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle
                             WS_CHILD | WS_CLIPSIBLINGS | style, at.x, at.y, Width,
                             WindowHeight(), parentWindow, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
+  // Made where it belongs: the first sync need not move it there again.
+  if (handle_) placed_ = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
   {
     std::lock_guard<std::mutex> lock(ControlsLock());
     Controls()[handle_] = this;
