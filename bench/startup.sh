@@ -1,35 +1,39 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the time from starting kestrel-sim.exe on the demo PC to its first
-# painted dashboard, against an empty Win32 window program, both under the same Wine on
-# the same virtual display, run alternately. A start counts as done when the program's
-# window is mapped and a pixel of its painted content is on the screen. Prints the median
-# of each and the ratio (goal: at most 1.5). Not part of the test command.
-#   bench/startup.sh [RUNS]
+# Start-up benchmark: the time from starting kestrel-sim.exe on the demo PC until its first
+# status refresh has drawn the capacity figure, against an empty Win32 window program until
+# it has painted its face, both under the same Wine on the same virtual display. A start
+# counts as done only when a pixel of the painted content itself is on the screen: for
+# Kestrel a pixel in the digits' own colour inside the capacity label (the label is empty,
+# the tile's face alone, until the refresh has set the figure), for the empty window its
+# grey. The two run alternately; each pair gives one ratio, and the verdict is the median of
+# those ratios with their interquartile range. The load average is printed before and
+# after. Not part of the test command.
+#   bench/startup.sh [RUNS]   (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
-runs=${1:-7}
+runs=${1:-15}
 cmake --build --preset win64 --target kestrel-sim empty-window >/dev/null
 kestrel=build/win64/app/kestrel-sim.exe
 empty=build/win64/bench/windows/empty-window.exe
 export WINEPREFIX=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine} WINEDEBUG=-all
 wineserver -p 60 >/dev/null 2>&1 || true  # one server for all runs, as for a user
 
-# time_start TITLE X Y COLOUR PROGRAM: milliseconds until the window is up and the screen
-# at X, Y (window coordinates) shows COLOUR, painted by the program.
+# time_start TITLE GEOMETRY COLOUR PROGRAM: milliseconds until the window is up and the
+# area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR somewhere.
 time_start() {
-  local title=$1 x=$2 y=$3 colour=$4; shift 4
-  local begin end
+  local title=$1 area=$2 colour=$3; shift 3
+  local begin end id=""
   begin=$(date +%s%N)
   tools/wine-run.sh "$@" >/dev/null 2>&1 &
   local program=$!
   for _ in $(seq 3000); do
-    if id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) && [ -n "$id" ]; then
-      eval "$(xdotool getwindowgeometry --shell "$id")"
-      pixel=$(import -window root -crop 1x1+$((X + x))+$((Y + y)) -depth 8 txt:- 2>/dev/null | tail -n1)
-      case "$pixel" in *"$colour"*) break ;; esac
+    [ -n "$id" ] || id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) || true
+    if [ -n "$id" ] && import -window "$id" -crop "$area" -depth 8 txt:- 2>/dev/null |
+        grep -c -i "$colour" >/dev/null; then
+      break
     fi
-    sleep 0.01
+    sleep 0.005
   done
   end=$(date +%s%N)
   kill "$program" 2>/dev/null || true
@@ -37,15 +41,31 @@ time_start() {
   echo $(( (end - begin) / 1000000 ))
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# A first start of each fills the caches, as any earlier start of a user's would have.
+time_start '^Empty window$' 20x20+10+10 '#404040' "$empty" >/dev/null
+time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel" >/dev/null
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 kestrel_times=() empty_times=()
-for _ in $(seq "$runs"); do
-  empty_times+=("$(time_start '^Empty window$' 20 20 '#404040' "$empty")")
-  # The capacity tile's face, painted with the dashboard.
-  kestrel_times+=("$(time_start '^Kestrel$' 20 112 '#2C333A' "$kestrel")")
+for run in $(seq "$runs"); do
+  # Who goes first alternates, so that neither always follows the other.
+  if [ $((run % 2)) = 1 ]; then
+    empty_times+=("$(time_start '^Empty window$' 20x20+10+10 '#404040' "$empty")")
+    kestrel_times+=("$(time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel")")
+  else
+    kestrel_times+=("$(time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel")")
+    empty_times+=("$(time_start '^Empty window$' 20x20+10+10 '#404040' "$empty")")
+  fi
 done
-e=$(printf '%s\n' "${empty_times[@]}" | median)
-k=$(printf '%s\n' "${kestrel_times[@]}" | median)
-echo "empty window:  median ${e} ms  (${empty_times[*]})"
-echo "kestrel-sim:   median ${k} ms  (${kestrel_times[*]})"
-awk -v k="$k" -v e="$e" 'BEGIN { printf "ratio kestrel-sim / empty window: %.2f (goal: at most 1.50)\n", k / e }'
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "${empty_times[*]}" "${kestrel_times[*]}" <<'EOF'
+import statistics, sys
+empty, kestrel = ([int(t) for t in arg.split()] for arg in sys.argv[1:3])
+def quartiles(values):
+    return statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+e, k = quartiles(empty), quartiles(kestrel)
+print("empty window: median %d ms (interquartile %d-%d)  %s" % (e[1], e[0], e[2], empty))
+print("kestrel-sim:  median %d ms (interquartile %d-%d)  %s" % (k[1], k[0], k[2], kestrel))
+r = quartiles([b / a for a, b in zip(empty, kestrel)])
+print("median ratio kestrel-sim / empty window per pair: %.2f (interquartile %.2f-%.2f; goal: at most 1.2)"
+      % (r[1], r[0], r[2]))
+EOF

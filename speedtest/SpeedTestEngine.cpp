@@ -112,12 +112,13 @@ void SpeedTestEngine::Run(TestFile& file) {
 
 double SpeedTestEngine::Transfer(TestFile& file, bool write, double from, double to) {
   const uint64_t blocks = testBytes_ / kBlockBytes;
-  // One buffer per request in flight, made before the clock starts.
+  // One buffer per request in flight, made and touched before the clock starts (a read's
+  // too, so that no page is first mapped while the clock runs).
   std::vector<uint8_t*> buffers;
   for (int i = 0; i < kInFlight; ++i) {
     buffers.push_back(static_cast<uint8_t*>(AllocateAligned(kBlockBytes)));
     if (!buffers.back()) break;
-    if (write) FillPattern(buffers.back(), kBlockBytes, i + 1);
+    FillPattern(buffers.back(), kBlockBytes, i + 1);
   }
   bool failed = buffers.back() == nullptr;
   uint64_t next = 0, done = 0;

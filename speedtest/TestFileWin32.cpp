@@ -123,6 +123,8 @@ struct TestFile::State {
   std::vector<HANDLE> events;
   std::vector<DWORD> lengths;
   std::vector<bool> busy;
+  std::vector<HANDLE> waiting;  // Finish's lists of the busy slots
+  std::vector<int> waitingSlots;
 };
 
 TestFile::TestFile() : state_(new State) {}
@@ -166,8 +168,7 @@ bool TestFile::Begin(int slot, bool write, void* data, uint32_t length, uint64_t
   request = OVERLAPPED{};
   request.Offset = static_cast<DWORD>(offset);
   request.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  request.hEvent = state_->events[slot];
-  ResetEvent(request.hEvent);
+  request.hEvent = state_->events[slot];  // ReadFile and WriteFile reset it themselves
   const BOOL done = write ? WriteFile(state_->file, data, length, nullptr, &request)
                           : ReadFile(state_->file, data, length, nullptr, &request);
   if (!done && GetLastError() != ERROR_IO_PENDING) return false;
@@ -177,18 +178,29 @@ bool TestFile::Begin(int slot, bool write, void* data, uint32_t length, uint64_t
 }
 
 int TestFile::Finish(bool& ok) {
-  std::vector<HANDLE> waiting;
-  std::vector<int> slots;
-  for (size_t i = 0; i < state_->busy.size(); ++i)
-    if (state_->busy[i]) {
-      waiting.push_back(state_->events[i]);
-      slots.push_back(static_cast<int>(i));
-    }
-  if (waiting.empty()) return -1;
-  const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(),
-                                            FALSE, INFINITE);
-  if (woke >= WAIT_OBJECT_0 + waiting.size()) return -1;
-  const int slot = slots[woke - WAIT_OBJECT_0];
+  int slot = -1;
+  // A transfer that has already ended needs no wait (under Wine every one has: it moves the
+  // data inside ReadFile and WriteFile).
+  for (size_t i = 0; i < state_->busy.size() && slot < 0; ++i)
+    if (state_->busy[i] && HasOverlappedIoCompleted(&state_->requests[i]))
+      slot = static_cast<int>(i);
+  if (slot < 0) {
+    // Kept between calls: no allocation per request.
+    std::vector<HANDLE>& waiting = state_->waiting;
+    std::vector<int>& slots = state_->waitingSlots;
+    waiting.clear();
+    slots.clear();
+    for (size_t i = 0; i < state_->busy.size(); ++i)
+      if (state_->busy[i]) {
+        waiting.push_back(state_->events[i]);
+        slots.push_back(static_cast<int>(i));
+      }
+    if (waiting.empty()) return -1;
+    const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waiting.size()),
+                                              waiting.data(), FALSE, INFINITE);
+    if (woke >= WAIT_OBJECT_0 + waiting.size()) return -1;
+    slot = slots[woke - WAIT_OBJECT_0];
+  }
   DWORD moved = 0;
   ok = GetOverlappedResult(state_->file, &state_->requests[slot], &moved, TRUE) &&
        moved == state_->lengths[slot];

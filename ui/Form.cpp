@@ -267,7 +267,10 @@ bool TForm::ForwardToChild(TMessage& message) {
 }
 
 void TForm::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+  // A hidden form is painted whole when it is shown: invalidating it now (each a round trip
+  // to the window server under Wine, a thousand while the window is built) would change
+  // nothing.
+  if (handle_ && IsWindowVisible(handle_)) InvalidateRect(handle_, nullptr, FALSE);
 }
 
 void TForm::PaintNow() {

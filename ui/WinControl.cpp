@@ -1,6 +1,8 @@
 #include "ui/WinControl.h"
 
 #include <exception>
+#include <mutex>
+#include <unordered_map>
 
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -9,8 +11,19 @@
 namespace ui {
 
 namespace {
-const char kControlProp[] = "KestrelControl";
+// The control of each window this layer made. Kept here rather than as a window property:
+// reading one is a round trip to the window server under Wine, and the control is looked up
+// for every message its window gets.
+// Never destroyed: a control may outlive the statics of this file at exit.
+std::mutex& ControlsLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
 }
+std::unordered_map<HWND, TWinControl*>& Controls() {
+  static auto* controls = new std::unordered_map<HWND, TWinControl*>;
+  return *controls;
+}
+}  // namespace
 
 TWinControl::TWinControl(TContainer* parent) : TControl(parent) {
   WindowProc = [this](TMessage& message) { WndProc(message); };
@@ -18,14 +31,20 @@ TWinControl::TWinControl(TContainer* parent) : TControl(parent) {
 
 TWinControl::~TWinControl() {
   if (handle_) {
-    RemovePropA(handle_, kControlProp);
+    {
+      std::lock_guard<std::mutex> lock(ControlsLock());
+      const auto found = Controls().find(handle_);
+      if (found != Controls().end() && found->second == this) Controls().erase(found);
+    }
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(nativeProc_));
     DestroyWindow(handle_);
   }
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
-  return static_cast<TWinControl*>(GetPropA(window, kControlProp));
+  std::lock_guard<std::mutex> lock(ControlsLock());
+  const auto found = Controls().find(window);
+  return found == Controls().end() ? nullptr : found->second;
 }
 
 void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle) {
@@ -36,7 +55,12 @@ void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle
                             WS_CHILD | WS_CLIPSIBLINGS | style, at.x, at.y, Width,
                             WindowHeight(), parentWindow, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
-  SetPropA(handle_, kControlProp, this);
+  // Made where it belongs: the first sync need not move it there again.
+  if (handle_) placed_ = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
+  {
+    std::lock_guard<std::mutex> lock(ControlsLock());
+    Controls()[handle_] = this;
+  }
   nativeProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
   SyncWindow();

@@ -77,8 +77,14 @@ void TfrmMainForm::ReadPciConfigSpace(uint8_t bus, uint8_t device, uint8_t funct
 
 bool TfrmMainForm::ReadPciFunction(uint8_t bus, uint8_t device, uint8_t function, pci_cfg& cfg) {
   cfg = pci_cfg();
-  ReadPciConfigSpace(bus, device, function, 16, cfg.header);
-  if (Word(cfg.header, 0) == 0xFFFF) return false;
+  // The IDs first: nearly all of the 65,536 slots are empty, and an empty one needs no more.
+  const uint32_t ids = ReadPciDword(bus, device, function, 0);
+  if ((ids & 0xFFFF) == 0xFFFF) return false;
+  std::memcpy(cfg.header, &ids, 4);
+  for (int i = 1; i < 4; ++i) {
+    const uint32_t value = ReadPciDword(bus, device, function, static_cast<uint8_t>(4 * i));
+    std::memcpy(cfg.header + 4 * i, &value, 4);
+  }
   cfg.bus = bus;
   cfg.device = device;
   cfg.function = function;
