@@ -2,6 +2,7 @@
 // query (IOCTL_STORAGE_QUERY_PROPERTY, Windows 10 and later). The request sits where the
 // query's AdditionalParameters begin; the answer is a protocol data descriptor whose
 // request copy tells where the data lies and how long it is.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -65,7 +66,8 @@ ResultCode DiskDevice::NvmeQuery(HANDLE handle, CommandLog& log, const NvmeReque
   const size_t whole = kRequestAt + kDataAt;
   if (returned >= whole) std::memcpy(&answer, buffer.data(), sizeof answer);
   const STORAGE_PROTOCOL_SPECIFIC_DATA& done = answer.ProtocolSpecificData;
-  const size_t dataStart = kRequestAt + done.ProtocolDataOffset;
+  // In 64 bits: an offset near 2^32 must not wrap round into the buffer on 32-bit builds.
+  const uint64_t dataStart = uint64_t{kRequestAt} + done.ProtocolDataOffset;
   if (returned < whole || done.ProtocolDataOffset < kDataAt ||
       done.ProtocolDataLength < length || dataStart + length > returned) {
     AddLog(log, "Out: " + std::to_string(returned) + " bytes returned, data length " +
@@ -76,7 +78,8 @@ ResultCode DiskDevice::NvmeQuery(HANDLE handle, CommandLog& log, const NvmeReque
            LogColour::Red);
     return code;
   }
-  nvmePage_.assign(buffer.begin() + dataStart, buffer.begin() + dataStart + length);
+  const auto pageStart = buffer.begin() + static_cast<std::ptrdiff_t>(dataStart);
+  nvmePage_.assign(pageStart, pageStart + length);
   AddLog(log, "Out: " + std::to_string(length) + " bytes", LogColour::White);
   return Result::Pass;
 }
