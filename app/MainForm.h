@@ -130,6 +130,10 @@ class TfrmMainForm : public ui::TForm {
 
   // --- Status refresh (DriveStatus.cpp)
   void RefreshDriveStatus();
+  // The maker's NVMe drive: life and temperature from its health log (DriveStatus.cpp).
+  void RefreshNvmeStatus(_HARD_DRIVE& drive);
+  // Free and used space of the drive's volumes against a capacity in binary GB.
+  void ShowVolumeSpace(_HARD_DRIVE& drive, double capacity);
   void tmrLifeTimer(ui::TObject* sender);
 
   // --- Rendering (Rendering.cpp)

@@ -106,6 +106,11 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
     drive.ProductId = blank == std::string::npos ? drive.Model : drive.Model.substr(blank + 1);
     drive.SerialNumber = drive.Nvme.serialNumber;
     drive.AdditionalProductId = "NA";
+    // What the window reads of every drive's identify record.
+    drive.Identify.model = drive.Nvme.model;
+    drive.Identify.serialNumber = drive.Nvme.serialNumber;
+    drive.Identify.firmwareRevision = drive.Nvme.firmwareRevision;
+    drive.Identify.solidState = 1;
   } else if (identified) {
     drive.IsSolidState = drive.Identify.solidState;
     drive.Model = Device->GetModel();
