@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DriveCommandHold.h"
+#include "app/Rendering.h"
 #include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "disklib/device/ResultCodes.h"
@@ -105,6 +106,9 @@ void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
     DrawHealthNeedle(-1);
     return;
   }
+  // Red from the drive's own warning threshold where its identify page gives one.
+  if (drive.Nvme.warningTemperatureKelvin != 0)
+    hotCelsius = NvmeCelsius(drive.Nvme.warningTemperatureKelvin);
   ShowTemperature(health.temperatureKelvin == 0 ? -1 : NvmeCelsius(health.temperatureKelvin));
   // Percentage used may pass 100 (the drive outlived its rated endurance).
   const int remaining = std::clamp(100 - static_cast<int>(health.percentageUsed), 0, 100);
@@ -123,6 +127,7 @@ void TfrmMainForm::RefreshDriveStatus() {
   const DriveCommandHold hold(*this);  // `drive` and the route point into the record
   currentDrive = &drives[index];
   _HARD_DRIVE& drive = *currentDrive;
+  hotCelsius = kHotCelsius;
   if (drive.BusName == "NVMe" && IsSupported(drive)) {
     RefreshNvmeStatus(drive);
     return;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Rendering.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -293,6 +294,7 @@ class TfrmMainForm : public ui::TForm {
   int supportedCount = 0;
   double linkSpeed = 0;
   int driveTemperature = -1;  // °C of the selected drive's attribute C2, -1 when none
+  int hotCelsius = kHotCelsius;  // red from here on; an NVMe drive may give its own
   int currentTab = 1;
   double usedShown = 0, usedStep = 1, usedTarget = 0;
   double healthShown = 100, healthStep = -1, healthTarget = 100;

@@ -17,6 +17,14 @@ std::string NvmeMachineWith(const std::function<void(json& health)>& edit) {
   return machine.dump();
 }
 
+// The same with the drive's warning temperature threshold (kelvin, 0: none) and reading.
+std::string NvmeMachineWithTemperature(int warningKelvin, int kelvin) {
+  json machine = json::parse(*sim::EmbeddedMachine("edge-nvme"));
+  machine["disks"][0]["nvme"]["warningTemperature"] = warningKelvin;
+  machine["disks"][0]["nvme"]["health"]["temperature"] = kelvin;
+  return machine.dump();
+}
+
 int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
   for (size_t i = 0; i < form.drives.size(); ++i)
     if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
@@ -76,6 +84,31 @@ TEST_F(AppTest, MakersNvmeDriveWarnsOfItsLife) {
     form->cboDrivesChange(form->cboDrives);
     EXPECT_EQ(form->healthTarget, c.needle);
     EXPECT_EQ(WarnedOfLife(Messages()), c.warned);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+  }
+}
+
+TEST_F(AppTest, MakersNvmeDriveIsHotFromItsOwnWarningThreshold) {
+  struct Case {
+    const char* label;
+    int warningKelvin, kelvin;
+    bool hot;
+  } cases[] = {
+      {"70 C under the drive's 80 C threshold", 353, 343, false},
+      {"at the drive's 80 C threshold", 353, 353, true},
+      {"a drive's lower threshold of 50 C", 323, 324, true},
+      {"no threshold reported: 70 C", 0, 343, true},
+      {"no threshold reported: 69 C", 0, 342, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(NvmeMachineWithTemperature(c.warningKelvin, c.kelvin));
+    Start();
+    form->cboDrives->SetItemIndex(IndexOfModel(*form, "QUORVAN NV-1000Q4"));
+    form->cboDrivesChange(form->cboDrives);
+    EXPECT_EQ(form->driveTemperature, c.kelvin - 273);
+    EXPECT_EQ(form->imgTemp2->Visible, c.hot);
+    EXPECT_EQ(form->imgTemp1->Visible, !c.hot);
     ui::Application->MainForm = nullptr;  // the next case builds its own window
   }
 }
