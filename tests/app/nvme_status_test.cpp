@@ -53,6 +53,7 @@ TEST_F(AppTest, MakersNvmeDriveShowsCapacitySpaceLifeAndTemperature) {
   EXPECT_TRUE(form->imgHealth1->Visible);
   EXPECT_EQ(form->driveTemperature, 41);  // 314 K
   EXPECT_TRUE(form->isPcie);
+  EXPECT_EQ(form->lblLinkSpeed->Caption.get(), "Gen3x4");  // as Windows knows the link
   EXPECT_EQ(form->lbFormatInfo->Caption.get(), form->Text(73));
   EXPECT_FALSE(WarnedOfLife(Messages()));
 }
