@@ -28,7 +28,8 @@ bool OffersAccelerator(const std::string& model, const std::string& additionalPr
 
 bool TfrmMainForm::IsSupported(const _HARD_DRIVE& drive) const {
   const std::string& model = drive.Identify.model;
-  return model.rfind("QUORVAN ZR", 0) == 0 || model.rfind("Halon", 0) == 0;
+  return model.rfind("QUORVAN ZR", 0) == 0 || model.rfind("QUORVAN NV", 0) == 0 ||
+         model.rfind("Halon", 0) == 0;
 }
 
 int TfrmMainForm::ScanDrives() {

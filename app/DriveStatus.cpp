@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/DriveCommandHold.h"
+#include "app/Rendering.h"
 #include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "disklib/device/ResultCodes.h"
@@ -70,12 +71,67 @@ const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DA
   return nullptr;
 }
 
+void TfrmMainForm::ShowVolumeSpace(_HARD_DRIVE& drive, double capacity) {
+  uint64_t freeBytes = 0;
+  if (device->LogFreeSpace(commandLog, drive.VolumeRoots, freeBytes) == Result::Pass) {
+    const double freeKib = static_cast<double>(freeBytes) / 1024;
+    ShowFreeSpace(freeKib);
+    ShowUsedSpace(capacity * 1048576 - freeKib);
+    usedTarget = capacity > 0 ? (capacity - freeKib / 1048576) * 100 / capacity : 0;
+  } else {
+    ShowFreeSpace(-1);
+    ShowUsedSpace(-1);
+    usedTarget = 0;
+  }
+  usedStep = usedTarget > usedShown ? 1 : -1;
+  imgUsed->Picture.SetSize(0, 0);
+  imgUsed->PictureChanged();
+  tmrUsed.Enabled = true;
+}
+
+void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
+  // The namespace's size as the storage stack reports it, in binary GB.
+  const double capacity = static_cast<double>(drive.CapacityBytes) / 1073741824.0;
+  ShowCapacity(capacity > 0 ? capacity : -1);
+  ShowVolumeSpace(drive, capacity);
+  ShowLinkSpeed(-1);  // the PCIe link is shown by its own label
+  smartAttributes.clear();
+
+  _NVME_HEALTH health;
+  if (device->NvmeHealthLog(drive.DevicePath, commandLog, health) != Result::Pass) {
+    ShowTemperature(-1);
+    tmrARS.Enabled = false;
+    healthShown = 100;
+    imgHealth1->Visible = false;
+    DrawHealthNeedle(-1);
+    return;
+  }
+  // Red from the drive's own warning threshold where its identify page gives one.
+  if (drive.Nvme.warningTemperatureKelvin != 0)
+    hotCelsius = NvmeCelsius(drive.Nvme.warningTemperatureKelvin);
+  ShowTemperature(health.temperatureKelvin == 0 ? -1 : NvmeCelsius(health.temperatureKelvin));
+  // Percentage used may pass 100 (the drive outlived its rated endurance).
+  const int remaining = std::clamp(100 - static_cast<int>(health.percentageUsed), 0, 100);
+  imgHealth1->Visible = true;
+  healthTarget = 100 - remaining;
+  healthStep = healthTarget > healthShown ? 1 : -1;
+  tmrARS.Enabled = true;
+  const bool spareOrReadOnly =
+      (health.criticalWarning & (NvmeWarning::SpareBelowThreshold | NvmeWarning::ReadOnly)) != 0;
+  if (remaining < 20 || spareOrReadOnly) ShowMessageBox(Text(12), 12, "", "", kInformation);
+}
+
 void TfrmMainForm::RefreshDriveStatus() {
   const int index = cboDrives->ItemIndex();
   if (index < 0 || index >= static_cast<int>(drives.size())) return;
   const DriveCommandHold hold(*this);  // `drive` and the route point into the record
   currentDrive = &drives[index];
   _HARD_DRIVE& drive = *currentDrive;
+  hotCelsius = kHotCelsius;
+  if (drive.BusName == "NVMe" && IsSupported(drive)) {
+    RefreshNvmeStatus(drive);
+    return;
+  }
   _COMMAND_ROUTE route = RouteForDrive(drive);
   const bool statusFamily = HasStatusFamily(drive.Identify.model);
 
@@ -91,21 +147,7 @@ void TfrmMainForm::RefreshDriveStatus() {
     } else {
       ShowCapacity(-1);
     }
-    uint64_t freeBytes = 0;
-    if (device->LogFreeSpace(commandLog, drive.VolumeRoots, freeBytes) == Result::Pass) {
-      const double freeKib = static_cast<double>(freeBytes) / 1024;
-      ShowFreeSpace(freeKib);
-      ShowUsedSpace(capacity * 1048576 - freeKib);
-      usedTarget = capacity > 0 ? (capacity - freeKib / 1048576) * 100 / capacity : 0;
-    } else {
-      ShowFreeSpace(-1);
-      ShowUsedSpace(-1);
-      usedTarget = 0;
-    }
-    usedStep = usedTarget > usedShown ? 1 : -1;
-    imgUsed->Picture.SetSize(0, 0);
-    imgUsed->PictureChanged();
-    tmrUsed.Enabled = true;
+    ShowVolumeSpace(drive, capacity);
   } else {
     ShowFreeSpace(-1);
     ShowUsedSpace(-1);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Rendering.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -133,6 +134,10 @@ class TfrmMainForm : public ui::TForm {
 
   // --- Status refresh (DriveStatus.cpp)
   void RefreshDriveStatus();
+  // The maker's NVMe drive: life and temperature from its health log (DriveStatus.cpp).
+  void RefreshNvmeStatus(_HARD_DRIVE& drive);
+  // Free and used space of the drive's volumes against a capacity in binary GB.
+  void ShowVolumeSpace(_HARD_DRIVE& drive, double capacity);
   void tmrLifeTimer(ui::TObject* sender);
 
   // --- Rendering (Rendering.cpp)
@@ -304,6 +309,7 @@ class TfrmMainForm : public ui::TForm {
   int supportedCount = 0;
   double linkSpeed = 0;
   int driveTemperature = -1;  // °C of the selected drive's attribute C2, -1 when none
+  int hotCelsius = kHotCelsius;  // red from here on; an NVMe drive may give its own
   int currentTab = 1;
   double usedShown = 0, usedStep = 1, usedTarget = 0;
   double healthShown = 100, healthStep = -1, healthTarget = 100;

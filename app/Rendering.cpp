@@ -193,7 +193,7 @@ void TfrmMainForm::ShowTemperature(int celsius) {
     return;
   }
   Label11->Hint += ": " + std::to_string(celsius) + " \xC2\xB0" "C";
-  const bool hot = celsius >= kHotCelsius;
+  const bool hot = celsius >= hotCelsius;
   imgTemp1->Visible = !hot;
   imgTemp2->Visible = hot;
 }

@@ -59,3 +59,8 @@ void SetCliRouteOptions(const CliRouteOptions& options);
 // makes) instead of a scan of their own.
 void RememberScan(const CliScan& scan);
 _COMMAND_ROUTE CliRouteFor(const std::string& path);
+// Whether the drive at `path` is an NVMe disk (the scan's record, else the storage stack's
+// bus; --bus overrides): its identify and smart steps read the NVMe pages instead.
+bool CliDriveIsNvme(const std::string& path);
+CliStep NvmeIdentifyStep(const std::string& path);
+CliStep NvmeSmartStep(const std::string& path);

@@ -112,3 +112,9 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path) {
   route.Buffered = options.buffered;
   return route;
 }
+
+bool CliDriveIsNvme(const std::string& path) {
+  if (!options.bus.empty()) return options.bus == "NVMe";
+  if (_HARD_DRIVE* drive = ScannedDrive(path)) return drive->BusName == "NVMe";
+  return BusOf(path) == "NVMe";
+}

@@ -28,6 +28,7 @@ nlohmann::ordered_json IdentifyTableJson(const _IDENTIFY& identify) {
 
 // The identify table is in the log, as the window shows it; the values hold it decoded.
 CliStep IdentifyStep(const std::string& path) {
+  if (CliDriveIsNvme(path)) return NvmeIdentifyStep(path);
   DiskDevice device;
   CliStep step{"identify"};
   _COMMAND_ROUTE route = CliRouteFor(path);

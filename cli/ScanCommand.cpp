@@ -37,13 +37,15 @@ std::string VolumeList(const _HARD_DRIVE& drive) {
 
 // The route's transport in words; the route is made from a copy, as it points into the record.
 const char* RouteText(_HARD_DRIVE drive) {
+  if (drive.BusName == "NVMe") return "NVMe protocol-specific query";
   return TransportDescription(ChooseTransport(RouteForDrive(drive)));
 }
 
 }  // namespace
 
 bool IsMakersDrive(const _HARD_DRIVE& drive) {
-  return drive.Model.rfind("QUORVAN ZR", 0) == 0 || drive.Model.rfind("Halon", 0) == 0;
+  return drive.Model.rfind("QUORVAN ZR", 0) == 0 || drive.Model.rfind("QUORVAN NV", 0) == 0 ||
+         drive.Model.rfind("Halon", 0) == 0;
 }
 
 CliScan ScanMachine(bool keepLogs) {

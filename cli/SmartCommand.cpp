@@ -26,6 +26,7 @@ nlohmann::ordered_json AttributeJson(const _SMART_ATTRIBUTE_DATA& attribute) {
 // The attribute dump, scaled as the window scales it: hardware code from the hardware
 // model page (none on other drives), capacity class from the geometry, name table 13.
 CliStep SmartStep(const std::string& path) {
+  if (CliDriveIsNvme(path)) return NvmeSmartStep(path);
   DiskDevice device;
   CliStep step{"smart"};
   _COMMAND_ROUTE route = CliRouteFor(path);

@@ -179,6 +179,8 @@ typedef enum _STORAGE_PROPERTY_ID {
   StorageAdapterProperty = 1,
   StorageDeviceIdProperty = 2,
   StorageDeviceTrimProperty = 8,
+  StorageAdapterProtocolSpecificProperty = 49,
+  StorageDeviceProtocolSpecificProperty = 50,
 } STORAGE_PROPERTY_ID;
 
 typedef enum _STORAGE_QUERY_TYPE {
@@ -191,6 +193,42 @@ typedef struct _STORAGE_PROPERTY_QUERY {
   STORAGE_QUERY_TYPE QueryType;
   BYTE AdditionalParameters[1];
 } STORAGE_PROPERTY_QUERY, *PSTORAGE_PROPERTY_QUERY;
+
+// Protocol-specific queries (Windows 10 and later): the request follows the query's first
+// two fields in place of AdditionalParameters, the data follows the request.
+typedef enum _STORAGE_PROTOCOL_TYPE {
+  ProtocolTypeUnknown = 0,
+  ProtocolTypeScsi,
+  ProtocolTypeAta,
+  ProtocolTypeNvme,
+  ProtocolTypeSd,
+} STORAGE_PROTOCOL_TYPE;
+
+typedef enum _STORAGE_PROTOCOL_NVME_DATA_TYPE {
+  NVMeDataTypeUnknown = 0,
+  NVMeDataTypeIdentify,
+  NVMeDataTypeLogPage,
+  NVMeDataTypeFeature,
+} STORAGE_PROTOCOL_NVME_DATA_TYPE;
+
+typedef struct _STORAGE_PROTOCOL_SPECIFIC_DATA {
+  STORAGE_PROTOCOL_TYPE ProtocolType;
+  DWORD DataType;
+  DWORD ProtocolDataRequestValue;
+  DWORD ProtocolDataRequestSubValue;
+  DWORD ProtocolDataOffset;  // from the start of this structure
+  DWORD ProtocolDataLength;
+  DWORD FixedProtocolReturnData;
+  DWORD ProtocolDataRequestSubValue2;
+  DWORD ProtocolDataRequestSubValue3;
+  DWORD ProtocolDataRequestSubValue4;
+} STORAGE_PROTOCOL_SPECIFIC_DATA, *PSTORAGE_PROTOCOL_SPECIFIC_DATA;
+
+typedef struct _STORAGE_PROTOCOL_DATA_DESCRIPTOR {
+  DWORD Version;
+  DWORD Size;
+  STORAGE_PROTOCOL_SPECIFIC_DATA ProtocolSpecificData;
+} STORAGE_PROTOCOL_DATA_DESCRIPTOR, *PSTORAGE_PROTOCOL_DATA_DESCRIPTOR;
 
 typedef struct _DEVICE_TRIM_DESCRIPTOR {
   DWORD Version;

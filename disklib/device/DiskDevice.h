@@ -12,6 +12,7 @@
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/CommandRoute.h"
 #include "disklib/device/Identify.h"
+#include "disklib/device/NvmeRecords.h"
 #include "disklib/device/ResultCodes.h"
 #include "disklib/device/SecurityBlock.h"
 #include "disklib/device/SmartAttribute.h"
@@ -136,6 +137,17 @@ class DiskDevice {
   };
   const _GEOMETRY_VALUES& Geometry() const { return geometry_; }
 
+  // --- NVMe through the protocol-specific query (NvmeQuery.cpp). Each logs the request and
+  // returns 1 with the record filled, 207 when the system or the controller refuses, 208
+  // for an answer shorter than the page, 209 when the controller keeps no such log.
+  ResultCode NvmeIdentifyController(const std::string& path, CommandLog& log,
+                                    _NVME_CONTROLLER& controller);
+  ResultCode NvmeIdentifyNamespace(const std::string& path, CommandLog& log,
+                                   uint32_t namespaceId, _NVME_NAMESPACE& space);
+  ResultCode NvmeHealthLog(const std::string& path, CommandLog& log, _NVME_HEALTH& health);
+  // The page the last successful NVMe request read.
+  const std::vector<uint8_t>& NvmePage() const { return nvmePage_; }
+
   // --- Vendor-unique commands (VendorUnique.cpp, HardwareModel.cpp, Eeprom.cpp)
   // Direction 0 is data-out of `length` bytes, 1 data-in, anything else no data.
   ResultCode VU(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route, uint32_t length,
@@ -209,6 +221,15 @@ class DiskDevice {
   // 32-bit value at offset 16 whenever the read succeeded.
   ResultCode ReadVendorValue(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                              uint8_t what, uint32_t& value);
+  struct NvmeRequest {
+    const char* name;  // for the log
+    bool adapter;      // the controller's property, or the namespace's
+    uint32_t dataType, value, subValue;
+  };
+  ResultCode NvmeQuery(HANDLE handle, CommandLog& log, const NvmeRequest& request,
+                       uint32_t length);
+  std::vector<uint8_t> nvmePage_;
+
   ResultCode SecureEraseSequence(HANDLE handle, const std::string* serialNumber,
                                  CommandLog& log, _COMMAND_ROUTE& route);
   // False (logged) when `serialNumber` is given and the last identify names another one.

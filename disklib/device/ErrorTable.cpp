@@ -213,6 +213,9 @@ const ErrorRow kErrorTable[kErrorTableRows] = {
     /* 204 */ {"Operating System Not Supported", "D011"},
     /* 205 */ {"Command Count Over Limit", "A503"},
     /* 206 */ {"Unknown Error", "D012"},
+    /* 207 */ {"NVMe Query Failed", "E101"},
+    /* 208 */ {"NVMe Reply Too Short", "E102"},
+    /* 209 */ {"NVMe Log Page Not Supported", "E103"},
 };
 
 }  // namespace

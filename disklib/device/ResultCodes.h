@@ -1,4 +1,4 @@
-// Result codes: indices into the 207-row error table. 1 is success, 0 a general failure.
+// Result codes: indices into the 210-row error table. 1 is success, 0 a general failure.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +45,14 @@ constexpr ResultCode ScsiDirectDataMissing = 167;
 constexpr ResultCode ScsiDirectTimeout = 169;
 constexpr ResultCode ScsiDirectStatusError = 170;
 constexpr ResultCode HardwareModelFailed = 178;
+// The NVMe protocol-specific query: refused by the system or the controller, an answer
+// shorter than the page asked for, a log page the controller does not keep.
+constexpr ResultCode NvmeQueryFailed = 207;
+constexpr ResultCode NvmeReplyTooShort = 208;
+constexpr ResultCode NvmeLogNotSupported = 209;
 }  // namespace Result
 
-constexpr int kErrorTableRows = 207;
+constexpr int kErrorTableRows = 210;
 
 struct ErrorRow {
   const char* message;

@@ -115,6 +115,8 @@ class DiskEnumerator {
   // and EEPROM. Returns how many of the two firmware decodings found no customer mark.
   int QueryDrive(_HARD_DRIVE& drive, std::string& busText);
   void ReadEeprom(_HARD_DRIVE& drive, const std::string& busText);
+  // Step 13 of an NVMe disk: the Identify Controller page instead of the ATA identify.
+  bool IdentifyNvme(_HARD_DRIVE& drive);
   void KeepLog(const std::string& devicePath, const CommandLog& log);
   void ReadOperatingSystem();
   void IndexDiskInterfaces();

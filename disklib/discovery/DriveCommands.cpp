@@ -49,6 +49,18 @@ void DiskEnumerator::KeepLog(const std::string& devicePath, const CommandLog& lo
   kept.insert(kept.end(), log.begin(), log.end());
 }
 
+bool DiskEnumerator::IdentifyNvme(_HARD_DRIVE& drive) {
+  CommandLog log;
+  bool identified = false;
+  try {
+    identified = Device->NvmeIdentifyController(drive.DevicePath, log, drive.Nvme) == Result::Pass;
+  } catch (...) {
+    identified = false;
+  }
+  KeepLog(drive.DevicePath, log);
+  return identified;
+}
+
 int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   // 12. Capacity and brand.
   std::memset(drive.OutRegisters, 0, sizeof drive.OutRegisters);
@@ -61,9 +73,11 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   drive.BrandInPath = PathNamesBrand(drive.DevicePath) ? 1 : 0;
 
   // 13. Identify: on AHCI first without any transport flag, which settles the bus as ATA.
+  // An NVMe disk takes no ATA command.
   CommandLog log;
+  const bool nvme = drive.BusName == "NVMe";
   const std::string parentService = text::UpperTrim(drive.ParentService);
-  if (parentService == "STORAHCI" || parentService == "MSAHCI") {
+  if (!nvme && (parentService == "STORAHCI" || parentService == "MSAHCI")) {
     _COMMAND_ROUTE plain = RouteForDrive(drive);
     SetBusFlags(plain, "");
     _IDENTIFY probe;
@@ -73,13 +87,31 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   }
   _COMMAND_ROUTE route = ScanRoute(drive, busText, 60);
   bool identified = false;
-  try {
-    identified = Device->Identify(drive.DevicePath, log, route, drive.Identify) == Result::Pass;
-  } catch (...) {
-    identified = false;
+  if (nvme) {
+    identified = IdentifyNvme(drive);
+  } else {
+    try {
+      identified = Device->Identify(drive.DevicePath, log, route, drive.Identify) == Result::Pass;
+    } catch (...) {
+      identified = false;
+    }
+    KeepLog(drive.DevicePath, log);
   }
-  KeepLog(drive.DevicePath, log);
-  if (identified) {
+  if (identified && nvme) {
+    drive.IsSolidState = 1;
+    drive.Model = drive.Nvme.model;
+    drive.FirmwareRevision = drive.Nvme.firmwareRevision;
+    const size_t blank = drive.Model.find(' ');
+    drive.VendorId = blank == std::string::npos ? "" : drive.Model.substr(0, blank);
+    drive.ProductId = blank == std::string::npos ? drive.Model : drive.Model.substr(blank + 1);
+    drive.SerialNumber = drive.Nvme.serialNumber;
+    drive.AdditionalProductId = "NA";
+    // What the window reads of every drive's identify record.
+    drive.Identify.model = drive.Nvme.model;
+    drive.Identify.serialNumber = drive.Nvme.serialNumber;
+    drive.Identify.firmwareRevision = drive.Nvme.firmwareRevision;
+    drive.Identify.solidState = 1;
+  } else if (identified) {
     drive.IsSolidState = drive.Identify.solidState;
     drive.Model = Device->GetModel();
     drive.FirmwareRevision = Device->GetFirmwareRevision();
@@ -104,7 +136,7 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   if (additional != "NA" && !additional.empty() &&
       additional != text::Trim(drive.FirmwareRevision)) {
     drive.VendorFirmware = drive.AdditionalProductId;
-  } else if (drive.IsSolidState == 1) {
+  } else if (drive.IsSolidState == 1 && !nvme) {
     if (unknownRevisions == 1 && drive.BrandInPath != 1) {
       drive.VendorFirmware = "NA";
     } else {
@@ -131,6 +163,6 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
   drive.CustomerCode =
       DecodeFirmwareRevision(drive.VendorFirmware == "NA" ? "" : drive.VendorFirmware);
   if (drive.CustomerCode == kNoMark) ++unknownRevisions;
-  if (drive.CustomerCode != kNoMark) ReadEeprom(drive, busText);
+  if (drive.CustomerCode != kNoMark && !nvme) ReadEeprom(drive, busText);
   return unknownRevisions;
 }

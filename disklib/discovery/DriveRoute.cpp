@@ -5,6 +5,7 @@ std::string StorageBusText(uint32_t busType) {
                                        "FIBRE",   "USB",  "RAID",  "iSCSI", "SAS", "SATA",
                                        "SD",      "MMC",  "MAX"};
   if (busType < sizeof kTexts / sizeof kTexts[0]) return kTexts[busType];
+  if (busType == 17) return "NVMe";
   if (busType == 127) return "MAX_RESERVED";
   return "Unknown";
 }

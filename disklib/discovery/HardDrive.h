@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disklib/device/Identify.h"
+#include "disklib/device/NvmeRecords.h"
 #include "disklib/discovery/DeviceNode.h"
 #include "disklib/usb/UsbRecords.h"
 #include "platform/wintypes.h"
@@ -115,6 +116,7 @@ struct _HARD_DRIVE {
   uint8_t OutRegisters[8] = {};
   uint8_t OutPreviousRegisters[8] = {};
   _IDENTIFY Identify;
+  _NVME_CONTROLLER Nvme;  // an NVMe disk's Identify Controller page (BusName "NVMe")
 };
 
 // ResetDrive: every field to its starting value.

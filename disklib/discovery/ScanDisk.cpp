@@ -224,7 +224,9 @@ DiskEnumerator::ScanReason DiskEnumerator::SettleBus(_HARD_DRIVE& drive,
                                                      DescriptorReading& reading) {
   const std::string parentClass = text::UpperTrim(drive.ParentClass);
   if (parentClass == "SCSIADAPTER" && drive.Enumerator == "SCSI") {
-    if (reading.bus != "SAS" && reading.bus != "RAID" && reading.bus != "RAID-Intel")
+    // An NVMe disk sits on a SCSI adapter too (the NVMe miniport): its bus stays NVMe.
+    if (reading.bus != "SAS" && reading.bus != "RAID" && reading.bus != "RAID-Intel" &&
+        reading.bus != "NVMe")
       reading.bus = drive.ParentService == "SI3124" ? "SCSI" : "SAS";
   } else if (parentClass == "HDC" && drive.Enumerator == "SCSI") {
     reading.bus = text::Contains(text::Upper(drive.InstanceId), "VEN_ATA") ? "ATA" : "SAS";

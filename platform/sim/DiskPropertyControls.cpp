@@ -52,6 +52,9 @@ bool DiskDeviceModel::StorageQueryProperty(Machine& machine, IoctlCall& call) {
       call.returned = sizeof answer;
       return true;
     }
+    case StorageAdapterProtocolSpecificProperty:
+    case StorageDeviceProtocolSpecificProperty:
+      return NvmeProtocolQuery(machine, call);
     default:
       machine.Log(id, "storage property not simulated: " + std::to_string(query.PropertyId));
       call.error = ERROR_NOT_SUPPORTED;

@@ -90,7 +90,8 @@ void ParseSecurity(const json& disk, AtaDrive& drive) {
 uint64_t Word(const Page& data, int n) { return data[2 * n] | data[2 * n + 1] << 8; }
 
 // "geometry": {"cylinders", "tracksPerCylinder", "sectorsPerTrack", "bytesPerSector"}; a
-// disk without one reports whole cylinders of 255 x 63 sectors of its identify capacity.
+// disk without one reports whole cylinders of 255 x 63 sectors of its identify capacity
+// (an NVMe disk: of its namespace).
 void ParseGeometry(const json& disk, DiskDeviceModel& model) {
   DiskGeometryParameters& g = model.geometry;
   if (const json* j = Object(disk, "geometry")) {
@@ -98,6 +99,11 @@ void ParseGeometry(const json& disk, DiskDeviceModel& model) {
     g.tracksPerCylinder = Get<uint32_t>(*j, "tracksPerCylinder", g.tracksPerCylinder);
     g.sectorsPerTrack = Get<uint32_t>(*j, "sectorsPerTrack", g.sectorsPerTrack);
     g.bytesPerSector = Get<uint32_t>(*j, "bytesPerSector", g.bytesPerSector);
+    return;
+  }
+  if (model.nvme.present) {
+    g.bytesPerSector = model.nvme.blockBytes;
+    g.cylinders = model.nvme.namespaceBlocks / (uint64_t(g.tracksPerCylinder) * g.sectorsPerTrack);
     return;
   }
   const Page& id = model.drive.identify;

@@ -17,6 +17,7 @@
 #include "platform/sim/DeviceTree.h"
 #include "platform/sim/DiskProperties.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/NvmeController.h"
 #include "platform/sim/PulledDisk.h"
 #include "platform/sim/StorageIdentity.h"
 #include "platform/sim/SystemState.h"
@@ -73,6 +74,7 @@ class DiskDeviceModel : public Device {
   bool descriptorSense = true;  // sense format of the SAT bridge: descriptor or fixed
   DiskGeometryParameters geometry;
   TrimProperty trim = TrimProperty::Absent;
+  NvmeController nvme;  // present: the disk is an NVMe namespace
 
  private:
   bool AtaPassThroughDirect(Machine& machine, IoctlCall& call);
@@ -85,6 +87,7 @@ class DiskDeviceModel : public Device {
   bool IdePassThrough(Machine& machine, IoctlCall& call);
   bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
   bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
+  bool NvmeProtocolQuery(Machine& machine, IoctlCall& call);     // NvmeProtocolQuery.cpp
   // Device descriptor, SCSI address and device number (DiskStorageControls.cpp).
   bool StorageDeviceDescriptor(IoctlCall& call);
   bool ScsiGetAddress(IoctlCall& call);

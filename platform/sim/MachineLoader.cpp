@@ -83,6 +83,7 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
     throw MemberError("senseFormat", "is \"descriptor\" or \"fixed\"");
   disk.descriptorSense = senseFormat == "descriptor";
   ParseFaults(Array(j, "faults"), disk.faults);
+  ParseNvme(j, disk);
   ParseDriveFeatures(j, disk);
   ParseStorageIdentity(j, disk);
 }

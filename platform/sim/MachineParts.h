@@ -10,6 +10,8 @@ namespace sim {
 
 // A disk's "storage" member (StorageLoader.cpp).
 void ParseStorageIdentity(const nlohmann::json& disk, DiskDeviceModel& model);
+// A disk's "nvme" member (NvmeLoader.cpp).
+void ParseNvme(const nlohmann::json& disk, DiskDeviceModel& model);
 // A volume's "type" text as a GetDriveTypeA value (StorageLoader.cpp).
 uint32_t ParseDriveType(const std::string& type);
 // One "\\.\X:" device per volume that lives on a disk (StorageLoader.cpp).

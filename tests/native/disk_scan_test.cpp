@@ -183,7 +183,7 @@ TEST(DiskScan, LegacyIdeChannelsTakeTheirPortBlocks) {
 
 TEST(DiskScan, ListsAndLeavesOutAsTheRecordsSay) {
   const auto drives = test::ScanMachine("edge-listing");
-  EXPECT_FALSE(test::Listed(drives, "SPACEPORT")) << "bus type 17 is not a known bus";
+  EXPECT_FALSE(test::Listed(drives, "SPACEPORT")) << "bus type 16 (Storage Spaces) is not a known bus";
   EXPECT_FALSE(test::Listed(drives, "CdRom")) << "a CD-ROM node is no disk even with service disk";
 
   const _HARD_DRIVE& card = test::DriveWithPath(drives, "SD#DISK");

@@ -9,6 +9,7 @@ namespace {
 
 constexpr bool k64 = sizeof(void*) == 8;
 
+static_assert(BusTypeNvme == 17);
 static_assert(sizeof(GUID) == 16);
 static_assert(sizeof(IO_DES) == 28);
 static_assert(sizeof(IO_RESOURCE) == 68);

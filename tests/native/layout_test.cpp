@@ -71,6 +71,23 @@ static_assert(sizeof(DEVICE_TRIM_DESCRIPTOR) == 12);
 static_assert(offsetof(DEVICE_TRIM_DESCRIPTOR, TrimEnabled) == 8);
 static_assert(StorageDeviceTrimProperty == 8);
 
+static_assert(StorageAdapterProtocolSpecificProperty == 49);
+static_assert(StorageDeviceProtocolSpecificProperty == 50);
+static_assert(ProtocolTypeNvme == 3);
+static_assert(NVMeDataTypeIdentify == 1);
+static_assert(NVMeDataTypeLogPage == 2);
+static_assert(sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA) == 40);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, DataType) == 4);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestValue) == 8);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue) == 12);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataOffset) == 16);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataLength) == 20);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, FixedProtocolReturnData) == 24);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue4) == 36);
+static_assert(sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR) == 48);
+static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, ProtocolSpecificData) == 8);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters) == 8);
+
 static_assert(sizeof(ULARGE_INTEGER) == 8);
 
 static_assert(sizeof(OSVERSIONINFOA) == 148);

@@ -33,7 +33,7 @@ TEST(ScanReasons, StickUnknownBusAndFailedDescriptorEachGiveTheirLine) {
   enumerator.DisableFirmwareFilter();
   const std::vector<std::string> expected = {
       "Left out \\\\?\\IDE#DiskBrightwater_NV1#5&1a2b3c&0&0.2.0"
-      "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b} : unknown bus type 17",
+      "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b} : unknown bus type 18",
       "Left out \\\\?\\IDE#DiskBrightwater_HD320#5&1a2b3c&0&0.3.0"
       "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b} : the storage device descriptor query failed"
       " (error 1117)",
