@@ -116,14 +116,18 @@ void TfrmMainForm::CreateControls() {
   Label2->Caption = "HEALTH";
   // The grey gauge and thermometer lie beneath the coloured ones and show where those are
   // hidden (a foreign drive, no health source, no temperature).
-  imgHealth2 = MakeImage(page, "imgHealth2", 226, 148, 77, 48);
-  imgHealth1 = MakeImage(page, "imgHealth1", 226, 148, 77, 48);
-  imgARS = MakeImage(page, "imgARS", 228, 154, 72, 76);
+  // The gauge and the thermometer stand left of their tiles' middle: their figures follow
+  // them on the right.
+  imgHealth2 = MakeImage(page, "imgHealth2", 204, 148, 77, 48);
+  imgHealth1 = MakeImage(page, "imgHealth1", 204, 148, 77, 48);
+  imgARS = MakeImage(page, "imgARS", 206, 154, 72, 76);
+  lbLife = MakeLabel(page, "lbLife", 284, 170, 58, 20, theme::Text, 16, true);
   Label11 = MakeLabel(page, "Label11", 362, 130, 140, 14, theme::TextDim, 11, true);
   Label11->Caption = "TEMPERATURE";
-  Image10 = MakeImage(page, "Image10", 414, 154, 40, 40);
-  imgTemp2 = MakeImage(page, "imgTemp2", 414, 154, 40, 40, false);
-  imgTemp1 = MakeImage(page, "imgTemp1", 414, 154, 40, 40);
+  Image10 = MakeImage(page, "Image10", 394, 154, 40, 40);
+  imgTemp2 = MakeImage(page, "imgTemp2", 394, 154, 40, 40, false);
+  imgTemp1 = MakeImage(page, "imgTemp1", 394, 154, 40, 40);
+  lbTemperature = MakeLabel(page, "lbTemperature", 438, 164, 68, 20, theme::Text, 16, true);
   Label4 = MakeLabel(page, "Label4", 192, 216, 140, 14, theme::TextDim, 11, true);
   Label4->Caption = "SATA SPEED";
   imgSata1 = MakeImage(page, "imgSata1", 214, 244, 21, 27);
@@ -197,10 +201,11 @@ void TfrmMainForm::CreateControls() {
     ring->ProgressColor = 0x00FF00;
     ring->TransitionColor = 0x800000;
   }
+  // The speeds measure themselves: the scan fits each inside its ring.
   lbRSpeed = MakeLabel(page, "lbRSpeed", 34, 108, 120, 26, theme::Text, 20, true);
-  lbRSpeed->Alignment = taCenter;
+  lbRSpeed->AutoSize = true;
   lbWSpeed = MakeLabel(page, "lbWSpeed", 184, 108, 120, 26, theme::Text, 20, true);
-  lbWSpeed->Alignment = taCenter;
+  lbWSpeed->AutoSize = true;
   lbRRet = MakeLabel(page, "lbRRet", 34, 132, 120, 16, theme::TextDim, 11);
   lbRRet->Alignment = taCenter;
   lbWRet = MakeLabel(page, "lbWRet", 184, 132, 120, 16, theme::TextDim, 11);
