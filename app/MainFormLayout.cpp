@@ -264,6 +264,12 @@ void TfrmMainForm::CreateControls() {
     btnTab[tab.tag] = button;
   }
   btnTab[1]->Down = true;
+  // The keyboard reaches what the mouse can click: the drive list, the tabs, the action
+  // buttons and the TRIM switch (their click areas carry the focus).
+  cboDrives->TabStop = true;
+  for (TGlowButton* tab : btnTab)
+    if (tab) tab->TabStop = true;
+  for (TLabel* action : {lbFormat, lbUpdate, lbVelocache, lbScan, lbTrim}) action->TabStop = true;
 
   Button1 = new TPushButton(this, "Restore");
   Button1->Name = "Button1";
@@ -294,6 +300,7 @@ void TfrmMainForm::ConnectHandlers() {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
   };
   lbClose->OnClick = bind(&TfrmMainForm::lbCloseClick);
+  OnEscape = bind(&TfrmMainForm::lbMiniClick);  // Esc puts the window away into the tray
   lbClose->OnMouseEnter = bind(&TfrmMainForm::lbCloseMouseEnter);
   lbClose->OnMouseLeave = bind(&TfrmMainForm::lbCloseMouseLeave);
   lbMini->OnClick = bind(&TfrmMainForm::lbMiniClick);

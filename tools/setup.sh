@@ -175,4 +175,21 @@ if ! grep -q '"Malgun Gothic"="WenQuanYi Zen Hei"' "$prefix/user.reg" 2>/dev/nul
   did=1
 fi
 
+# Message boxes, task dialogs, tooltips and menus are drawn by Wine in Tahoma (the dialogs'
+# "MS Shell Dlg" and the system's menu and tooltip fonts stand for it) or Microsoft Sans
+# Serif: their Chinese, Japanese and Korean letters come from the fonts linked to those faces,
+# which in Wine's default list are Windows' own and missing here. WenQuanYi Zen Hei goes first.
+link_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+if ! grep -q '^"Tahoma"=str(7):"wqy-zenhei.ttc' "$prefix/system.reg" 2>/dev/null; then
+  echo "set-up: Wine links WenQuanYi Zen Hei to the dialogs' and menus' faces"
+  for face in "Tahoma" "Microsoft Sans Serif"; do
+    links=$(tools/wine-run.sh reg query "$link_key" /v "$face" 2>/dev/null | tr -d '\r' |
+      sed -n 's/.*REG_MULTI_SZ *//p')
+    tools/wine-run.sh reg add "$link_key" /v "$face" /t REG_MULTI_SZ \
+      /d "wqy-zenhei.ttc,WenQuanYi Zen Hei${links:+\\0$links}" /f >/dev/null 2>&1
+  done
+  WINEPREFIX=$prefix wineserver -w
+  did=1
+fi
+
 [ $did -eq 1 ] && echo "set-up: done" || echo "set-up: everything is already in place"

@@ -28,6 +28,8 @@ echo "== end-to-end under Wine: the control gallery"
 tests/e2e/gallery.sh || status=1
 echo "== end-to-end under Wine: the main window (start, tray, second start, languages)"
 tests/e2e/shell.sh || status=1
+echo "== end-to-end under Wine: the main window by keyboard (Tab, Enter, Space, Esc, Alt+F4)"
+tests/e2e/keyboard.sh || status=1
 echo "== end-to-end under Wine: the diagnostic scan with the real speed-test library"
 tests/e2e/diagnostic.sh || status=1
 echo "== end-to-end under Wine: a firmware update against the stand-in service, the tool started"

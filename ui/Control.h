@@ -62,6 +62,8 @@ class TControl : public TObject, public ChangeSink {
   Property<bool> WordWrap{this, false};
   Property<TAlignment> Alignment{this, taLeftJustify};
   std::string Hint;
+  // Reached with Tab / Shift+Tab and the arrow keys; Enter and Space then act as a click.
+  bool TabStop = false;
   int Tag = 0;
   TCursor Cursor = crDefault;
 

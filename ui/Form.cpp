@@ -238,6 +238,20 @@ void TForm::WndProc(TMessage& message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_KEYDOWN:
+      if (KeyDown(message.WParam)) return;
+      break;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the window as its close button does: a window without a system menu
+      // does not get it from the system everywhere.
+      if (message.WParam == VK_F4) {
+        Close();
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTALLKEYS;
+      return;
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_COMMAND:
@@ -280,6 +294,7 @@ void TForm::PaintNow() {
   canvas.FillRect({0, 0, width_, height_});
   if (!Picture.Empty()) canvas.Draw(0, 0, Picture);
   PaintControls(canvas, *this);
+  PaintFocusMark(canvas);
   HDC dc = canvas.Handle();
   SelectClipRgn(dc, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -387,6 +402,7 @@ void TForm::ControlChanged(TControl* control) {
 void TForm::ControlRemoved(TControl* control) {
   if (hovered_ == control) hovered_ = nullptr;
   if (pressed_ == control) pressed_ = nullptr;
+  if (focused_ == control) focused_ = nullptr;
   Invalidate();
 }
 
