@@ -1,6 +1,8 @@
 // The window's controls, their places and their handlers. The window is designed larger
 // than it is shown (the accelerator tab button and the hand-over button lie outside the
 // visible 540 x 390); pages are 523 x 294 and sit between the title band and the tab row.
+#include <oleacc.h>
+
 #include "app/MainForm.h"
 #include "ui/Theme.h"
 
@@ -270,6 +272,14 @@ void TfrmMainForm::CreateControls() {
   for (TGlowButton* tab : btnTab)
     if (tab) tab->TabStop = true;
   for (TLabel* action : {lbFormat, lbUpdate, lbVelocache, lbScan, lbTrim}) action->TabStop = true;
+  for (TGlowButton* tab : btnTab)
+    if (tab) tab->AccessibleRole = ROLE_SYSTEM_PAGETAB;
+  lbFormat->AccessibleLabel = lbFormatW;
+  lbUpdate->AccessibleLabel = lbUpdateW;
+  lbVelocache->AccessibleLabel = lbVelocacheW;
+  lbScan->AccessibleLabel = lbScanW;
+  lbTrim->AccessibleLabel = Label44;  // the tile's caption
+  lbTrim->AccessibleRole = ROLE_SYSTEM_CHECKBUTTON;
 
   Button1 = new TPushButton(this, "Restore");
   Button1->Name = "Button1";

@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include "ui/Accessible.h"
+
 #include <commctrl.h>
 
 #include <exception>
@@ -246,6 +248,12 @@ void TForm::WndProc(TMessage& message) {
       // does not get it from the system everywhere.
       if (message.WParam == VK_F4) {
         Close();
+        return;
+      }
+      break;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(message.LParam) == OBJID_CLIENT) {
+        message.Result = AccessibleClientResult(*this, message.WParam);
         return;
       }
       break;
