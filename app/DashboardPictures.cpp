@@ -327,5 +327,23 @@ void TfrmMainForm::DrawPictures() {
   canvas.LineTo(6, 12);
   canvas.LineTo(13, 3);
   ImageList2.Add(tick);
-  RzTrayIcon1.IconIndex = 0;
+
+  // The tray icon with a warning badge: an amber triangle with a dark mark in the lower
+  // right corner, over the program's icon.
+  TBitmap warned;
+  pictures::AppIcon(warned, 16);
+  TCanvas& badge = warned.Canvas();
+  badge.Pen.Color = 0x202020;
+  badge.Pen.Width = 1;
+  badge.Brush.Style = bsSolid;
+  badge.Brush.Color = 0x00B4FF;  // amber
+  const POINT triangle[3] = {{11, 6}, {16, 15}, {6, 15}};
+  badge.Polygon(triangle, 3);
+  badge.Pen.Color = 0x202020;
+  badge.MoveTo(11, 9);
+  badge.LineTo(11, 12);
+  badge.MoveTo(11, 13);
+  badge.LineTo(11, 14);
+  ImageList2.Add(warned);
+  RzTrayIcon1.IconIndex = kTrayIconPlain;
 }

@@ -125,6 +125,10 @@ void TfrmMainForm::RefreshDriveStatus() {
   const int index = cboDrives->ItemIndex();
   if (index < 0 || index >= static_cast<int>(drives.size())) return;
   const DriveCommandHold hold(*this);  // `drive` and the route point into the record
+  struct TrayFollows {  // on every way out: the tray shows what this refresh read
+    TfrmMainForm& form;
+    ~TrayFollows() { form.RefreshTray(); }
+  } trayFollows{*this};
   currentDrive = &drives[index];
   _HARD_DRIVE& drive = *currentDrive;
   hotCelsius = kHotCelsius;

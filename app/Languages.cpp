@@ -110,14 +110,8 @@ void TfrmMainForm::ApplyLanguageTexts() {
   FWUpdate1->Caption = Text(47);
   CloseKestrel1->Caption = Text(48);
 
-  for (int column = 0; column < 5; ++column) {
-    const std::string header = Text(56 + column);
-    StringGrid1->SetCell(column, 0, header);
-    if (column >= 2) {
-      const int width = StringGrid1->Canvas().TextWidth(header);
-      if (StringGrid1->ColWidth(column) - 30 < width) StringGrid1->SetColWidth(column, width + 30);
-    }
-  }
+  for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
+  FitSmartColumns();
   ArrangeLocalisedControls();
 }
 

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,7 +116,13 @@ class TfrmMainForm : public ui::TForm {
   void pmCancelClick(ui::TObject* sender);
   void CloseKestrel1Click(ui::TObject* sender);
   void Button1Click(ui::TObject* sender);
-  std::string ReadAutorun();
+  // The tray icon's hint (the selected drive with its life and temperature) and its warning
+  // badge, after each status refresh of the selected drive.
+  void RefreshTray();
+  // The remaining life the dashboard shows, 0 ... 100; -1 when none is known.
+  int RemainingLife() const;
+  static constexpr int kTrayIconPlain = 0, kTrayIconWarned = 2;  // in ImageList2
+    std::string ReadAutorun();
   bool EnableAutorun(const std::string& path);
   bool DisableAutorun();
 
@@ -161,6 +168,8 @@ class TfrmMainForm : public ui::TForm {
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
   void StringGrid1Click(ui::TObject* sender);
+  // Column widths from the texts shown: all five columns inside the grid in every language.
+  void FitSmartColumns();
 
   // --- TRIM (Trim.cpp)
   void RefreshTrimState();
@@ -250,6 +259,9 @@ class TfrmMainForm : public ui::TForm {
   ui::TLabel *lbCap = nullptr, *lbFreeCap = nullptr, *lbUsedCap = nullptr;
   ui::TImage *imgHealth1 = nullptr, *imgHealth2 = nullptr, *imgARS = nullptr;
   ui::TImage *imgTemp1 = nullptr, *imgTemp2 = nullptr, *Image10 = nullptr;
+  // The remaining life ("97 %") beside the gauge and the temperature ("35 °C") beside the
+  // thermometer; empty without a value.
+  ui::TLabel *lbLife = nullptr, *lbTemperature = nullptr;
   ui::TImage *imgSata1 = nullptr, *imgDot = nullptr, *imgSata2 = nullptr, *imgDash = nullptr;
   ui::TLabel *lbSataUnit = nullptr, *lblLinkSpeed = nullptr;
   ui::TImage *imgTrimOn = nullptr, *imgTrimOff = nullptr, *imgTrimOnL = nullptr,
@@ -310,6 +322,9 @@ class TfrmMainForm : public ui::TForm {
   double linkSpeed = 0;
   int driveTemperature = -1;  // °C of the selected drive's attribute C2, -1 when none
   int hotCelsius = kHotCelsius;  // red from here on; an NVMe drive may give its own
+  // Whether each of the maker's drives (by device path) showed trouble at its last status
+  // refresh: less than 20 % life left, or a red temperature.
+  std::map<std::string, bool> driveTrouble;
   int currentTab = 1;
   double usedShown = 0, usedStep = 1, usedTarget = 0;
   double healthShown = 100, healthStep = -1, healthTarget = 100;

@@ -1,6 +1,8 @@
 // The window's controls, their places and their handlers. The window is designed larger
 // than it is shown (the accelerator tab button and the hand-over button lie outside the
 // visible 540 x 390); pages are 523 x 294 and sit between the title band and the tab row.
+#include <oleacc.h>
+
 #include "app/MainForm.h"
 #include "ui/Theme.h"
 
@@ -116,14 +118,18 @@ void TfrmMainForm::CreateControls() {
   Label2->Caption = "HEALTH";
   // The grey gauge and thermometer lie beneath the coloured ones and show where those are
   // hidden (a foreign drive, no health source, no temperature).
-  imgHealth2 = MakeImage(page, "imgHealth2", 226, 148, 77, 48);
-  imgHealth1 = MakeImage(page, "imgHealth1", 226, 148, 77, 48);
-  imgARS = MakeImage(page, "imgARS", 228, 154, 72, 76);
+  // The gauge and the thermometer stand left of their tiles' middle: their figures follow
+  // them on the right.
+  imgHealth2 = MakeImage(page, "imgHealth2", 204, 148, 77, 48);
+  imgHealth1 = MakeImage(page, "imgHealth1", 204, 148, 77, 48);
+  imgARS = MakeImage(page, "imgARS", 206, 154, 72, 76);
+  lbLife = MakeLabel(page, "lbLife", 284, 170, 58, 20, theme::Text, 16, true);
   Label11 = MakeLabel(page, "Label11", 362, 130, 140, 14, theme::TextDim, 11, true);
   Label11->Caption = "TEMPERATURE";
-  Image10 = MakeImage(page, "Image10", 414, 154, 40, 40);
-  imgTemp2 = MakeImage(page, "imgTemp2", 414, 154, 40, 40, false);
-  imgTemp1 = MakeImage(page, "imgTemp1", 414, 154, 40, 40);
+  Image10 = MakeImage(page, "Image10", 394, 154, 40, 40);
+  imgTemp2 = MakeImage(page, "imgTemp2", 394, 154, 40, 40, false);
+  imgTemp1 = MakeImage(page, "imgTemp1", 394, 154, 40, 40);
+  lbTemperature = MakeLabel(page, "lbTemperature", 438, 164, 68, 20, theme::Text, 16, true);
   Label4 = MakeLabel(page, "Label4", 192, 216, 140, 14, theme::TextDim, 11, true);
   Label4->Caption = "SATA SPEED";
   imgSata1 = MakeImage(page, "imgSata1", 214, 244, 21, 27);
@@ -197,10 +203,11 @@ void TfrmMainForm::CreateControls() {
     ring->ProgressColor = 0x00FF00;
     ring->TransitionColor = 0x800000;
   }
+  // The speeds measure themselves: the scan fits each inside its ring.
   lbRSpeed = MakeLabel(page, "lbRSpeed", 34, 108, 120, 26, theme::Text, 20, true);
-  lbRSpeed->Alignment = taCenter;
+  lbRSpeed->AutoSize = true;
   lbWSpeed = MakeLabel(page, "lbWSpeed", 184, 108, 120, 26, theme::Text, 20, true);
-  lbWSpeed->Alignment = taCenter;
+  lbWSpeed->AutoSize = true;
   lbRRet = MakeLabel(page, "lbRRet", 34, 132, 120, 16, theme::TextDim, 11);
   lbRRet->Alignment = taCenter;
   lbWRet = MakeLabel(page, "lbWRet", 184, 132, 120, 16, theme::TextDim, 11);
@@ -259,6 +266,20 @@ void TfrmMainForm::CreateControls() {
     btnTab[tab.tag] = button;
   }
   btnTab[1]->Down = true;
+  // The keyboard reaches what the mouse can click: the drive list, the tabs, the action
+  // buttons and the TRIM switch (their click areas carry the focus).
+  cboDrives->TabStop = true;
+  for (TGlowButton* tab : btnTab)
+    if (tab) tab->TabStop = true;
+  for (TLabel* action : {lbFormat, lbUpdate, lbVelocache, lbScan, lbTrim}) action->TabStop = true;
+  for (TGlowButton* tab : btnTab)
+    if (tab) tab->AccessibleRole = ROLE_SYSTEM_PAGETAB;
+  lbFormat->AccessibleLabel = lbFormatW;
+  lbUpdate->AccessibleLabel = lbUpdateW;
+  lbVelocache->AccessibleLabel = lbVelocacheW;
+  lbScan->AccessibleLabel = lbScanW;
+  lbTrim->AccessibleLabel = Label44;  // the tile's caption
+  lbTrim->AccessibleRole = ROLE_SYSTEM_CHECKBUTTON;
 
   Button1 = new TPushButton(this, "Restore");
   Button1->Name = "Button1";
@@ -289,6 +310,7 @@ void TfrmMainForm::ConnectHandlers() {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
   };
   lbClose->OnClick = bind(&TfrmMainForm::lbCloseClick);
+  OnEscape = bind(&TfrmMainForm::lbMiniClick);  // Esc puts the window away into the tray
   lbClose->OnMouseEnter = bind(&TfrmMainForm::lbCloseMouseEnter);
   lbClose->OnMouseLeave = bind(&TfrmMainForm::lbCloseMouseLeave);
   lbMini->OnClick = bind(&TfrmMainForm::lbMiniClick);

@@ -40,6 +40,15 @@ std::string SpaceText(double kib) {
   return FormatNumber("%6.1f KB", kib);
 }
 
+std::string LifeText(int remainingPercent) {
+  if (remainingPercent < 0) return "";
+  return std::to_string(std::min(remainingPercent, 100)) + " %";
+}
+
+std::string TemperatureText(int celsius) {
+  return celsius < 0 ? "" : std::to_string(celsius) + " \xC2\xB0" "C";
+}
+
 void TfrmMainForm::btnTab1Click(TObject* sender) {
   const int tab = static_cast<TControl*>(sender)->Tag;
   cboDrives->Visible = tab != 4;
@@ -120,6 +129,9 @@ void TfrmMainForm::DrawUsedGauge(double percent) {
 }
 
 void TfrmMainForm::DrawHealthNeedle(int value) {
+  // The figure reads what the needle points at, and only on the coloured scale: the grey one
+  // means no life is known.
+  lbLife->Caption = imgHealth1->Visible && value >= 0 ? LifeText(100 - std::min(value, 100)) : "";
   imgARS->Visible = value >= 0;
   if (value < 0) return;
   // A life reading outside 0 ... 100 still points at the end of the scale, not off it.
@@ -186,13 +198,14 @@ void TfrmMainForm::tmrARSTimer(TObject*) {
 void TfrmMainForm::ShowTemperature(int celsius) {
   driveTemperature = celsius;
   Label11->Hint = Text(11);
+  lbTemperature->Caption = TemperatureText(celsius);
   if (celsius < 0) {
     // No reading: the grey thermometer beneath shows rather than a green one claiming "cool".
     imgTemp1->Visible = false;
     imgTemp2->Visible = false;
     return;
   }
-  Label11->Hint += ": " + std::to_string(celsius) + " \xC2\xB0" "C";
+  Label11->Hint += ": " + TemperatureText(celsius);
   const bool hot = celsius >= hotCelsius;
   imgTemp1->Visible = !hot;
   imgTemp2->Visible = hot;

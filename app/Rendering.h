@@ -9,3 +9,11 @@ std::string SpaceText(double kib);
 
 // From this drive temperature on (°C) the thermometer turns red.
 constexpr int kHotCelsius = 70;
+// Below this remaining life (%) the drive counts as worn: the window warns and the tray
+// icon wears its badge.
+constexpr int kWornLifePercent = 20;
+
+// The figures beside the health gauge and the thermometer: "97 %" and "35 °C"; empty for a
+// negative value (none read). A life reading past the scale shows its end (0 or 100).
+std::string LifeText(int remainingPercent);
+std::string TemperatureText(int celsius);

@@ -122,12 +122,6 @@ void TfrmMainForm::RefreshSmartTable() {
   }
   _COMMAND_ROUTE route = RouteForDrive(drive);
   for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
-  const bool alwaysWiden = languageBase == 44000 || languageBase == 42000 || languageBase == 34000;
-  for (int column = 2; column <= 4; ++column) {
-    const int width = StringGrid1->Canvas().TextWidth(Text(56 + column));
-    if (alwaysWiden || StringGrid1->ColWidth(column) < width)
-      StringGrid1->SetColWidth(column, width + 70);
-  }
 
   // The hardware code and capacity class are not read here: -1 leaves the counters in the
   // units of their first family.
@@ -151,7 +145,14 @@ void TfrmMainForm::RefreshSmartTable() {
     }
     StringGrid1->Invalidate();
   }
+  FitSmartColumns();
   StringGrid1->ColSizing = false;
+}
+
+void TfrmMainForm::FitSmartColumns() {
+  // Headers and values differ by language and drive: the description takes what the four
+  // narrow columns leave, so the threshold never runs past the grid's edge.
+  StringGrid1->FitColumnsToText(1, 2 * kSmartCellIndent);
 }
 
 void TfrmMainForm::StringGrid1DrawCell(TObject*, int column, int row, RECT rect,
@@ -168,7 +169,7 @@ void TfrmMainForm::StringGrid1DrawCell(TObject*, int column, int row, RECT rect,
   canvas.Font.Color = header ? 0xAAAAAA : 0x666666;
   canvas.FillRect(rect);
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(rect.left + 6, rect.top + 3, StringGrid1->Cell(column, row));
+  canvas.TextOut(rect.left + kSmartCellIndent, rect.top + 3, StringGrid1->Cell(column, row));
 }
 
 void TfrmMainForm::StringGrid1Click(TObject*) { StringGrid1->Invalidate(); }

@@ -13,3 +13,5 @@ std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attr
 // A written or read counter ("40.00 GB", "500 MB") in units of 32: in GB or TB with two
 // decimals, empty when it is out of range or has no unit.
 std::string ReexpressedCounter(const std::string& rawText, char separator);
+// A cell's text starts this far right of the cell's left edge.
+constexpr int kSmartCellIndent = 6;

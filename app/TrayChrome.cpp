@@ -1,6 +1,10 @@
-// The window's own close and minimise buttons, the tray icon's menu and the autorun value.
+// The window's own close and minimise buttons, the tray icon (its hint, badge and menu) and
+// the autorun value.
+#include <algorithm>
+
 #include "app/MainForm.h"
 #include "app/Autorun.h"
+#include "app/Rendering.h"
 #include "platform/os.h"
 #include "ui/Application.h"
 
@@ -32,3 +36,38 @@ void TfrmMainForm::pmCancelClick(TObject*) {
 std::string TfrmMainForm::ReadAutorun() { return autorun::Read(); }
 bool TfrmMainForm::EnableAutorun(const std::string& path) { return autorun::Enable(path); }
 bool TfrmMainForm::DisableAutorun() { return autorun::Disable(); }
+
+int TfrmMainForm::RemainingLife() const {
+  // The coloured scale shows only with a known life; the needle points at 100 - life.
+  if (!imgHealth1->Visible) return -1;
+  return std::clamp(100 - static_cast<int>(healthTarget), 0, 100);
+}
+
+void TfrmMainForm::RefreshTray() {
+  std::string hint = "Kestrel";
+  if (currentDrive) {
+    std::string model = currentDrive->Identify.model;
+    model.erase(model.find_last_not_of(' ') + 1);
+    hint += "\n" + model;
+    const int life = RemainingLife();
+    std::string values;
+    if (life >= 0) values = "Health " + LifeText(life);
+    if (driveTemperature >= 0)
+      values += (values.empty() ? "" : ", ") + std::string("Temperature ") +
+                TemperatureText(driveTemperature);
+    if (!values.empty()) hint += "\n" + values;
+    if (IsSupported(*currentDrive)) {
+      driveTrouble[currentDrive->DevicePath] =
+          (life >= 0 && life < kWornLifePercent) || driveTemperature >= hotCelsius;
+    }
+  }
+  RzTrayIcon1.Hint = hint;
+
+  // Only drives still in the list count: a pulled drive takes its trouble with it.
+  bool trouble = false;
+  for (const _HARD_DRIVE& drive : drives) {
+    const auto known = driveTrouble.find(drive.DevicePath);
+    trouble = trouble || (known != driveTrouble.end() && known->second);
+  }
+  RzTrayIcon1.IconIndex = trouble ? kTrayIconWarned : kTrayIconPlain;
+}

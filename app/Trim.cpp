@@ -108,6 +108,7 @@ void TfrmMainForm::QueryTrimSettings() {
 void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
   lbTrim->Cursor = clickable ? crHandPoint : crDefault;
   imgTrimOn->Visible = on;
+  lbTrim->AccessibleChecked = on;
   imgTrimOff->Visible = !on;
   imgTrimOnL->Visible = false;
   imgTrimOffL->Visible = false;

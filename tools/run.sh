@@ -6,7 +6,7 @@
 # --user-language ID).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh >/dev/null
+tools/setup.sh --for-run >/dev/null  # only what the window needs: the tests set up the rest
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$(nproc)" --target kestrel-sim >/dev/null
 exe=build/win64/app/kestrel-sim.exe

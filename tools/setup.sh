@@ -5,20 +5,37 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  cmake make g++ pkg-config ccache
-  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
-  nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
-  qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode
-)
+# --for-run: only what building the 64-bit window and running it under Wine needs (tools/run.sh):
+# no 32-bit Wine or 32-bit libraries, no QEMU, NSIS, fio or native test libraries (the
+# configure step of the Windows build still looks for GoogleTest and osslsigncode). A later
+# run without it adds the rest.
+for_run=0
+[ "${1:-}" = "--for-run" ] && for_run=1
+if [ $for_run -eq 1 ]; then
+  packages=(
+    cmake make g++ pkg-config ccache
+    mingw-w64 g++-mingw-w64-x86-64-posix
+    wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
+    nlohmann-json3-dev googletest libz-mingw-w64-dev dpkg-dev python3 osslsigncode
+  )
+  triples=(x86_64-w64-mingw32)
+else
+  packages=(
+    cmake make g++ pkg-config ccache
+    mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
+    nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+    libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
+    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode
+  )
+  triples=(x86_64-w64-mingw32 i686-w64-mingw32)
+fi
 did=0
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 
 # wine32 runs the 32-bit build; it is an i386 package, so dpkg must know that architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ $for_run -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "set-up: adding the i386 architecture"
   $sudo_cmd dpkg --add-architecture i386
   did=1
@@ -36,7 +53,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # GoogleTest for each Windows target, built from Debian's sources.
-for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+for triple in "${triples[@]}"; do
   prefix=/opt/kestrel/$triple
   [ -f "$prefix/lib/libgtest.a" ] && continue
   echo "set-up: building GoogleTest for $triple"
@@ -55,7 +72,7 @@ done
 # package (its sources are fetched here, never kept in the repository). apt source needs
 # deb-src entries: when the machine has none, they are added beside the deb entries.
 need_sgutils=0
-for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+for triple in "${triples[@]}"; do
   [ -f "/opt/kestrel/$triple/lib/libsgutils2.a" ] || need_sgutils=1
 done
 if [ $need_sgutils -eq 1 ]; then
@@ -81,7 +98,7 @@ if [ $need_sgutils -eq 1 ]; then
     echo "set-up: apt source sg3-utils failed" >&2
     exit 1
   fi
-  for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+  for triple in "${triples[@]}"; do
     prefix=/opt/kestrel/$triple
     [ -f "$prefix/lib/libsgutils2.a" ] && continue
     echo "set-up: building libsgutils for $triple"
@@ -103,7 +120,7 @@ fi
 # library only: the Windows programs carry it and zlib (libz-mingw-w64-dev's libz.a) inside,
 # as Windows has no zlib1.dll.
 need_minizip=0
-for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+for triple in "${triples[@]}"; do
   [ -f "/opt/kestrel/$triple/include/minizip/zip.h" ] || need_minizip=1
 done
 if [ $need_minizip -eq 1 ]; then
@@ -118,7 +135,7 @@ if [ $need_minizip -eq 1 ]; then
     echo "set-up: apt source zlib failed" >&2
     exit 1
   fi
-  for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+  for triple in "${triples[@]}"; do
     prefix=/opt/kestrel/$triple
     [ -f "$prefix/include/minizip/zip.h" ] && continue
     echo "set-up: building minizip for $triple"
@@ -139,7 +156,8 @@ fi
 # while only wine64 was installed has no 32-bit system folder and runs no 32-bit program:
 # it is made anew, once the programs still running in it have ended.
 prefix=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine}
-if [ -f "$prefix/system.reg" ] && [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+if [ $for_run -eq 0 ] && [ -f "$prefix/system.reg" ] &&
+  [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
   echo "set-up: the Wine prefix lacks the 32-bit side: making it anew"
   if ! WINEPREFIX=$prefix timeout 600 wineserver -w; then
     echo "set-up: Wine still runs in $prefix; run the set-up again once it has ended" >&2
@@ -172,6 +190,23 @@ if ! grep -q '"Malgun Gothic"="WenQuanYi Zen Hei"' "$prefix/user.reg" 2>/dev/nul
     tools/wine-run.sh reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" \
       /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
   done
+  did=1
+fi
+
+# Message boxes, task dialogs, tooltips and menus are drawn by Wine in Tahoma (the dialogs'
+# "MS Shell Dlg" and the system's menu and tooltip fonts stand for it) or Microsoft Sans
+# Serif: their Chinese, Japanese and Korean letters come from the fonts linked to those faces,
+# which in Wine's default list are Windows' own and missing here. WenQuanYi Zen Hei goes first.
+link_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+if ! grep -q '^"Tahoma"=str(7):"wqy-zenhei.ttc' "$prefix/system.reg" 2>/dev/null; then
+  echo "set-up: Wine links WenQuanYi Zen Hei to the dialogs' and menus' faces"
+  for face in "Tahoma" "Microsoft Sans Serif"; do
+    links=$(tools/wine-run.sh reg query "$link_key" /v "$face" 2>/dev/null | tr -d '\r' |
+      sed -n 's/.*REG_MULTI_SZ *//p')
+    tools/wine-run.sh reg add "$link_key" /v "$face" /t REG_MULTI_SZ \
+      /d "wqy-zenhei.ttc,WenQuanYi Zen Hei${links:+\\0$links}" /f >/dev/null 2>&1
+  done
+  WINEPREFIX=$prefix wineserver -w
   did=1
 fi
 

@@ -30,6 +30,8 @@ echo "== end-to-end under Wine: the main window (start, tray, second start, lang
 tests/e2e/shell.sh || status=1
 echo "== end-to-end under Wine: the secure format refuses the system disk and names the drive it asks about"
 tests/e2e/format-guard.sh || status=1
+echo "== end-to-end under Wine: the main window by keyboard (Tab, Enter, Space, Esc, Alt+F4)"
+tests/e2e/keyboard.sh || status=1
 echo "== end-to-end under Wine: the diagnostic scan with the real speed-test library"
 tests/e2e/diagnostic.sh || status=1
 echo "== end-to-end under Wine: a firmware update against the stand-in service, the tool started"

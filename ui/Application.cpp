@@ -28,6 +28,26 @@ void TApplication::CreateForm(TForm* form) {
 
 bool TApplication::IsUiThread() const { return GetCurrentThreadId() == uiThread_; }
 
+namespace {
+
+// Tab, Esc and Alt+F4 pressed in a child window of the main form walk the form's focus,
+// reach its Esc handler or close it, as in a dialog; an open drop-down keeps its Esc to close
+// itself.
+bool HandToForm(const MSG& msg) {
+  TForm* form = Application->MainForm;
+  if (!form || !msg.hwnd || msg.hwnd == form->Handle()) return false;
+  if (GetAncestor(msg.hwnd, GA_ROOT) != form->Handle()) return false;
+  if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) {  // Alt+F4
+    form->Perform(WM_SYSKEYDOWN, msg.wParam, msg.lParam);
+    return true;
+  }
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_ESCAPE)) return false;
+  if (msg.wParam == VK_ESCAPE && SendMessageW(msg.hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
+  return form->KeyDown(msg.wParam);
+}
+
+}  // namespace
+
 void TApplication::ProcessMessages() {
   if (!IsUiThread()) return;
   MSG msg;
@@ -36,6 +56,7 @@ void TApplication::ProcessMessages() {
       terminated_ = true;
       break;
     }
+    if (HandToForm(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -47,6 +68,7 @@ void TApplication::Run() {
   while (!terminated_) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
+    if (HandToForm(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

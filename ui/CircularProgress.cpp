@@ -21,12 +21,20 @@ TColor TCircularProgress::SegmentColor(int i) const {
   return InactiveSegmentColor;
 }
 
+namespace {
+constexpr double kInnerShare = 0.72;  // of the outer radius
+}  // namespace
+
+double TCircularProgress::InnerRadius() const {
+  return ((Width < Height ? Width : Height) / 2.0 - 1) * kInnerShare;
+}
+
 void TCircularProgress::Paint(TCanvas& canvas) {
   PaintBackground(canvas);
   const double pi = 3.14159265358979323846;
   double cx = Width / 2.0, cy = Height / 2.0;
   double outer = (Width < Height ? Width : Height) / 2.0 - 1;
-  double inner = outer * 0.72;
+  double inner = InnerRadius();
   double step = 2 * pi / Segments, gap = step * 0.18;
   canvas.Pen.Style = psClear;
   canvas.Brush.Style = bsSolid;

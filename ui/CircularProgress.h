@@ -18,6 +18,8 @@ class TCircularProgress : public TControl {
   static constexpr int Segments = 24;
   // The colour segment i (0 at the top, clockwise) shows now.
   TColor SegmentColor(int i) const;
+  // The radius of the free disc inside the segments, from the control's centre.
+  double InnerRadius() const;
   void Paint(TCanvas& canvas) override;
 };
 

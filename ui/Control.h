@@ -62,6 +62,15 @@ class TControl : public TObject, public ChangeSink {
   Property<bool> WordWrap{this, false};
   Property<TAlignment> Alignment{this, taLeftJustify};
   std::string Hint;
+  // Reached with Tab / Shift+Tab and the arrow keys; Enter and Space then act as a click.
+  bool TabStop = false;
+  // What screen readers are told: the name (empty: the caption of AccessibleLabel, a label
+  // drawn over a click area, or else the own caption), the role (an oleacc ROLE_SYSTEM_
+  // value; 0: a push button) and, for a switch, whether it is on.
+  std::string AccessibleName;
+  const TControl* AccessibleLabel = nullptr;
+  int AccessibleRole = 0;
+  bool AccessibleChecked = false;
   int Tag = 0;
   TCursor Cursor = crDefault;
 

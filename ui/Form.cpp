@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include "ui/Accessible.h"
+
 #include <commctrl.h>
 
 #include <exception>
@@ -238,6 +240,26 @@ void TForm::WndProc(TMessage& message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_KEYDOWN:
+      if (KeyDown(message.WParam)) return;
+      break;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the window as its close button does: a window without a system menu
+      // does not get it from the system everywhere.
+      if (message.WParam == VK_F4) {
+        Close();
+        return;
+      }
+      break;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(message.LParam) == OBJID_CLIENT) {
+        message.Result = AccessibleClientResult(*this, message.WParam);
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTALLKEYS;
+      return;
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_COMMAND:
@@ -283,6 +305,7 @@ void TForm::PaintNow() {
   canvas.FillRect({0, 0, width_, height_});
   if (!Picture.Empty()) canvas.Draw(0, 0, Picture);
   PaintControls(canvas, *this);
+  PaintFocusMark(canvas);
   HDC dc = canvas.Handle();
   SelectClipRgn(dc, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -390,6 +413,7 @@ void TForm::ControlChanged(TControl* control) {
 void TForm::ControlRemoved(TControl* control) {
   if (hovered_ == control) hovered_ = nullptr;
   if (pressed_ == control) pressed_ = nullptr;
+  if (focused_ == control) focused_ = nullptr;
   Invalidate();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/Bitmap.h"
 #include "ui/Control.h"
@@ -48,6 +49,18 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   TControl* HoveredControl() const { return hovered_; }
 
   TNotifyEvent OnActivate, OnClose, OnDestroy;
+  // Esc on the form or one of its child windows (Alt+F4 closes the form as the system does).
+  TNotifyEvent OnEscape;
+
+  // Keyboard focus over the controls with TabStop, windowless ones included (FormKeyboard.cpp).
+  // The controls that take focus now, in tab order: in reading order of their places.
+  std::vector<TControl*> TabOrder();
+  TControl* FocusedControl() const { return focused_; }
+  void FocusControl(TControl* control);  // a windowed control gets the system's focus
+  void FocusNext(bool forward);
+  // Tab, Shift+Tab, arrows, Enter, Space and Esc; true when the key was used. The application
+  // hands Tab and Esc of the form's child windows here too.
+  bool KeyDown(WPARAM key);
 
   // The back buffer the controls were last painted into; PaintNow repaints it at once.
   TBitmap& BackBuffer() { return backBuffer_; }
@@ -87,6 +100,8 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   HWND tooltip_ = nullptr;
   int width_, height_;
   TBitmap backBuffer_;
+  void PaintFocusMark(TCanvas& canvas);
+  TControl* focused_ = nullptr;
   TControl* hovered_ = nullptr;
   TControl* pressed_ = nullptr;
   bool trackingLeave_ = false;

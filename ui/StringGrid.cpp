@@ -31,6 +31,30 @@ void TStringGrid::SetColWidth(int column, int width) {
   Changed();
 }
 
+void TStringGrid::FitColumnsToText(int stretch, int padding) {
+  if (widths_.size() < static_cast<size_t>(ColCount)) widths_.resize(ColCount, 64);
+  TCanvas& canvas = Canvas();
+  int others = 0;
+  for (int c = 0; c < ColCount; ++c) {
+    int widest = 0;
+    for (int r = 0; r < RowCount; ++r) {
+      std::string text = Cell(c, r);
+      text.erase(text.find_last_not_of(' ') + 1);  // padding blanks show nothing
+      const int width = canvas.TextWidth(text);
+      if (width > widest) widest = width;
+    }
+    widths_[c] = widest + padding;
+    if (c != stretch) others += widths_[c] + 1;  // each column ends in a one-pixel line
+  }
+  RECT client;
+  GetClientRect(Handle(), &client);
+  if (stretch >= 0 && stretch < ColCount) {
+    const int rest = client.right - others - 1;
+    widths_[stretch] = rest > 0 ? rest : 0;
+  }
+  Changed();
+}
+
 const std::string& TStringGrid::Cell(int column, int row) const {
   static const std::string empty;
   if (column < 0 || row < 0 || row >= static_cast<int>(cells_.size()) ||

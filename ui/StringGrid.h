@@ -30,6 +30,10 @@ class TStringGrid : public TWinControl {
 
   int ColWidth(int column) const;
   void SetColWidth(int column, int width);
+  // Every column as wide as its widest text of the shown rows plus `padding`; the column
+  // `stretch` then takes what is left of the client width, so no column runs past the edge
+  // (the stretched one is cut only when the others leave it too little).
+  void FitColumnsToText(int stretch, int padding);
   const std::string& Cell(int column, int row) const;
   void SetCell(int column, int row, const std::string& text);
 

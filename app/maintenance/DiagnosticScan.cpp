@@ -17,6 +17,7 @@ namespace {
 constexpr char kLibraryName[] = "SpeedTestDll.dll";
 constexpr TColor kActive = 0xFFFF00, kInactive = 3552822, kProgress = 65280,
                  kTransition = 0x800000, kPass = 65280, kWhite = 0xFFFFFF;
+constexpr int kSpeedFontHeight = 20;  // the speeds' font when they fit
 
 using StartProc = unsigned char(__cdecl*)(const wchar_t* volumeRoot);
 using StatusProc = unsigned char(__cdecl*)(speedtest::StatusRecord* status);
@@ -54,6 +55,19 @@ void State(TLabel* label, const TCircularProgress* ring, const char* text, TColo
 int RingPosition(double value) {
   if (!(value > 0)) return 0;
   return value >= 100 ? 100 : static_cast<int>(std::trunc(value));
+}
+
+// A speed label inside the free disc of its ring: the largest font, from the designed one
+// down, whose text's box fits the disc (a fast drive's "99999.9 MB/s" included), centred.
+void FitInRing(TLabel* label, const TCircularProgress* ring, int largestFont) {
+  const double radius = ring->InnerRadius() - 2;  // a little air before the segments
+  for (int height = largestFont; height >= 8; --height) {
+    label->Font.Height = height;  // AutoSize measures the caption again
+    const double halfWidth = label->Width / 2.0, halfHeight = label->Height / 2.0;
+    if (halfWidth * halfWidth + halfHeight * halfHeight <= radius * radius) break;
+  }
+  label->Left = ring->Left + (ring->Width - label->Width) / 2;
+  label->Top = ring->Top + (ring->Height - label->Height) / 2;
 }
 
 std::string Speed(double mbs) {
@@ -160,6 +174,8 @@ void TfrmMainForm::tmrSpeedTimer(TObject*) {
   if (progress == 100 && status.readMBs > 0) {
     lbRSpeed->Caption = Speed(status.readMBs);
     lbWSpeed->Caption = Speed(status.writeMBs);
+    FitInRing(lbRSpeed, pgRead, kSpeedFontHeight);
+    FitInRing(lbWSpeed, pgWrite, kSpeedFontHeight);
     lbRSpeed->Visible = true;
     lbWSpeed->Visible = true;
     FreeLibrary(speedLibrary);

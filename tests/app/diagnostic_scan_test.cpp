@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/app/AppTest.h"
+#include "ui/Bitmap.h"
 #include "ui/Utf8.h"
 
 namespace {
@@ -179,6 +180,34 @@ TEST_F(DiagnosticScanTest, FinishedAt100WithAReadSpeedPassesAndShowsBothSpeeds) 
   EXPECT_EQ(form->lbScanW->Caption.get(), form->Text(49));
   EXPECT_FALSE(LibraryLoaded()) << "a passed scan unloads the library";
   EXPECT_EQ(fake.stopCalls, 0);
+}
+
+// The speeds lie inside the free disc of their rings, whatever their length: the box of
+// each text, measured apart from the label, has its corners inside the ring's inner circle,
+// and the text stays readable.
+TEST_F(DiagnosticScanTest, SpeedsFitInsideTheirRings) {
+  for (const double speed : {98.76, 1878.0, 99999.9}) {
+    SCOPED_TRACE(speed);
+    StartOnRoot("C:\\");
+    form->lbScanClick(nullptr);
+    Poll(1, 75);
+    Poll(0, 100, speed, speed);
+    for (const auto& [label, ring] : {std::pair{form->lbRSpeed, form->pgRead},
+                                      std::pair{form->lbWSpeed, form->pgWrite}}) {
+      SCOPED_TRACE(label->Caption.get());
+      ui::TBitmap measure(1, 1);
+      measure.Canvas().Font.Assign(label->Font);
+      const SIZE text = measure.Canvas().TextExtent(label->Caption);
+      const double dx = label->Left + label->Width / 2.0 - (ring->Left + ring->Width / 2.0);
+      const double dy = label->Top + label->Height / 2.0 - (ring->Top + ring->Height / 2.0);
+      const double farX = std::abs(dx) + text.cx / 2.0, farY = std::abs(dy) + text.cy / 2.0;
+      EXPECT_LE(std::hypot(farX, farY), ring->InnerRadius())
+          << text.cx << " x " << text.cy << " at " << dx << ", " << dy;
+      EXPECT_GE(label->Font.Height.get(), 10) << "still readable";
+    }
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
 }
 
 TEST_F(DiagnosticScanTest, FinishedShortOf100OrWithoutReadSpeedStops) {

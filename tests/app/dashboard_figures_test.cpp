@@ -1,0 +1,139 @@
+// The figures the dashboard writes beside its pictures (remaining life, temperature) and the
+// S.M.A.R.T. grid's columns: present only with a value, and inside their places in every
+// language.
+#include <functional>
+#include <string>
+
+#include "platform/sim/Machine.h"
+#include "tests/app/AppTest.h"
+#include "ui/Bitmap.h"
+
+using apptest::AppTest;
+using nlohmann::json;
+
+namespace {
+
+// The user languages of the fifteen blocks of the string table.
+constexpr uint16_t kLanguages[] = {0x0409, 0x0404, 0x0804, 0x0411, 0x0406, 0x0413, 0x040C, 0x0407,
+                                   0x0410, 0x0415, 0x0416, 0x0419, 0x040A, 0x0405, 0x0412};
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > static_cast<DWORD>(limitMs)) return false;
+    apptest::Pump(20);
+  }
+  return true;
+}
+
+void SelectModel(TfrmMainForm& form, const std::string& prefix) {
+  for (size_t i = 0; i < form.drives.size(); ++i) {
+    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) {
+      form.cboDrives->SetItemIndex(static_cast<int>(i));
+      form.cboDrivesChange(form.cboDrives);
+      return;
+    }
+  }
+  FAIL() << "no drive " << prefix;
+}
+
+// The width `text` takes in `font`, measured apart from the control that shows it.
+int TextWidthIn(const ui::TFont& font, const std::string& text) {
+  static ui::TBitmap measure(1, 1);
+  measure.Canvas().Font.Assign(font);
+  return measure.Canvas().TextWidth(text);
+}
+
+// The demo PC's first disk turned into a T3R without the reserved-space read (its life then
+// comes from attribute AD), changed further by `edit`.
+std::string T3rWith(const std::function<void(json& disk)>& edit) {
+  return apptest::DemoWith([&](json& machine) {
+    json& disk = machine["disks"][0];
+    disk["identify"]["model"] = "QUORVAN ZR-256T3R";
+    disk["vendor"].erase("reservedSpace");
+    edit(disk);
+  });
+}
+
+json& AttributeOf(json& disk, const char* id) {
+  for (json& attribute : disk["smart"]["attributes"])
+    if (attribute["id"] == id) return attribute;
+  throw std::runtime_error(std::string("no attribute ") + id);
+}
+
+}  // namespace
+
+TEST_F(AppTest, LifeAndTemperatureFiguresShowOnlyReadValues) {
+  struct Case {
+    const char* label;
+    std::string machine;
+    const char* model;
+    const char* life;
+    const char* temperature;
+  };
+  const Case cases[] = {
+      {"reserved space 97, C2 35", "demo", "QUORVAN ZR-256T3A", "97 %", "35 \xC2\xB0" "C"},
+      {"foreign drive", "demo", "Brightwater", "", ""},
+      {"wear count 1200, C2 71", T3rWith([](json& disk) {
+         AttributeOf(disk, "0xAD")["raw"] = 1200;
+         AttributeOf(disk, "0xC2")["raw"] = 71;
+       }), "QUORVAN ZR-256T3R", "60 %", "71 \xC2\xB0" "C"},
+      {"wear count past the scale", T3rWith([](json& disk) {
+         AttributeOf(disk, "0xAD")["raw"] = 5000;
+       }), "QUORVAN ZR-256T3R", "0 %", "35 \xC2\xB0" "C"},
+      {"neither AD nor C2", T3rWith([](json& disk) {
+         json kept = json::array();
+         for (const json& attribute : disk["smart"]["attributes"])
+           if (attribute["id"] != "0xAD" && attribute["id"] != "0xC2") kept.push_back(attribute);
+         disk["smart"]["attributes"] = kept;
+       }), "QUORVAN ZR-256T3R", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine(c.machine);
+    Start();
+    SelectModel(*form, c.model);
+    ASSERT_TRUE(PumpUntil([&] { return !form->tmrARS.Enabled; }));
+    EXPECT_EQ(form->lbLife->Caption.get(), c.life);
+    EXPECT_EQ(form->lbTemperature->Caption.get(), c.temperature);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+}
+
+// In every language: the figures fit their labels in the language's face, and the grid's five
+// columns lie inside the grid with each header and value as wide as its column allows.
+TEST_F(AppTest, FiguresAndSmartColumnsFitInEveryLanguage) {
+  for (const uint16_t language : kLanguages) {
+    SCOPED_TRACE(language);
+    apptest::UseMachine("demo");
+    sim::Current().system.version.userLanguage = language;
+    Start();
+    SelectModel(*form, "QUORVAN ZR-256T3A");
+    ASSERT_TRUE(PumpUntil([&] { return !form->tmrARS.Enabled; }));
+    for (ui::TLabel* figure : {form->lbLife, form->lbTemperature}) {
+      const std::string widest = figure == form->lbLife ? "100 %" : "100 \xC2\xB0" "C";
+      EXPECT_LE(TextWidthIn(figure->Font, widest), figure->Width) << figure->Name;
+      EXPECT_EQ(figure->Font.Name, form->Label2->Font.Name) << "the captions' face";
+    }
+
+    form->btnTab1Click(form->btnTab[7]);
+    ui::TStringGrid& grid = *form->StringGrid1;
+    ASSERT_GT(grid.RowCount, 5);
+    RECT client;
+    GetClientRect(grid.Handle(), &client);
+    int right = 0;
+    for (int column = 0; column < grid.ColCount; ++column) {
+      right += grid.ColWidth(column) + 1;
+      for (int row = 0; row < grid.RowCount; ++row) {
+        std::string text = grid.Cell(column, row);
+        text.erase(text.find_last_not_of(' ') + 1);  // the records pad names with blanks
+        EXPECT_LE(6 + TextWidthIn(grid.Font, text), grid.ColWidth(column))
+            << "column " << column << " row " << row << ": " << text;
+      }
+    }
+    EXPECT_LE(right, client.right) << "the last column runs past the grid's edge";
+    ui::Application->MainForm = nullptr;
+    form.reset();
+  }
+}

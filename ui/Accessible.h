@@ -1,0 +1,15 @@
+// What screen readers ask the form (WM_GETOBJECT, OBJID_CLIENT): its windowless controls that
+// take focus, each with its name (the caption it shows) and its role, the focused one and
+// their places; Enter's action is their click.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+class TForm;
+
+// The answer to WM_GETOBJECT for the form's client area.
+LRESULT AccessibleClientResult(TForm& form, WPARAM wParam);
+
+}  // namespace ui
