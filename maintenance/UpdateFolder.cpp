@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "disklib/discovery/Texts.h"
+
 namespace {
 
 // Full control for the system and the administrators, reading for users; nothing is taken
@@ -87,6 +89,6 @@ std::vector<std::string> FilesInFolder(const std::string& folder) {
 
 void EmptyFolderExcept(const std::string& folder, const std::string& keep) {
   ForEachEntry(folder, [&keep](const std::string& path, DWORD attributes) {
-    if (lstrcmpiA(path.c_str(), keep.c_str()) != 0) RemoveEntry(path, attributes);
+    if (!text::SameIgnoringCase(path, keep)) RemoveEntry(path, attributes);
   });
 }
