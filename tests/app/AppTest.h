@@ -46,6 +46,24 @@ inline void Pump(int milliseconds) {
   } while (GetTickCount() - start < static_cast<DWORD>(milliseconds));
 }
 
+// Pumps until `done` holds, at most `limitMs`: animations and deferred rescans run on timers
+// that a loaded machine serves late.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > static_cast<DWORD>(limitMs)) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+// The index in the drive list of the first drive whose model begins with `prefix`, or -1.
+inline int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
+  for (size_t i = 0; i < form.drives.size(); ++i)
+    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {

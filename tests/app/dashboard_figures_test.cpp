@@ -17,14 +17,7 @@ namespace {
 constexpr uint16_t kLanguages[] = {0x0409, 0x0404, 0x0804, 0x0411, 0x0406, 0x0413, 0x040C, 0x0407,
                                    0x0410, 0x0415, 0x0416, 0x0419, 0x040A, 0x0405, 0x0412};
 
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > static_cast<DWORD>(limitMs)) return false;
-    apptest::Pump(20);
-  }
-  return true;
-}
+using apptest::PumpUntil;
 
 void SelectModel(TfrmMainForm& form, const std::string& prefix) {
   for (size_t i = 0; i < form.drives.size(); ++i) {

@@ -31,22 +31,9 @@ std::string DemoWithFirstDisk(const std::function<void(json& disk, json& machine
   return apptest::DemoWith([&](json& machine) { edit(machine["disks"][0], machine); });
 }
 
-// Pumps until `done` holds, at most `limitMs`: animations and deferred rescans run on timers
-// that a loaded machine serves late.
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > static_cast<DWORD>(limitMs)) return false;
-    apptest::Pump(20);
-  }
-  return true;
-}
+using apptest::PumpUntil;
 
-int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
-  for (size_t i = 0; i < form.drives.size(); ++i)
-    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
-  return -1;
-}
+using apptest::IndexOfModel;
 
 void Select(TfrmMainForm& form, int index) {
   form.cboDrives->SetItemIndex(index);

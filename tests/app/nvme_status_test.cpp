@@ -25,11 +25,7 @@ std::string NvmeMachineWithTemperature(int warningKelvin, int kelvin) {
   return machine.dump();
 }
 
-int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
-  for (size_t i = 0; i < form.drives.size(); ++i)
-    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
-  return -1;
-}
+using apptest::IndexOfModel;
 
 bool WarnedOfLife(const std::vector<std::string>& messages) {
   for (const auto& text : messages)

@@ -12,20 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > static_cast<DWORD>(limitMs)) return false;
-    apptest::Pump(20);
-  }
-  return true;
-}
+using apptest::PumpUntil;
 
-int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
-  for (size_t i = 0; i < form.drives.size(); ++i)
-    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
-  return -1;
-}
+using apptest::IndexOfModel;
 
 void Select(TfrmMainForm& form, const std::string& model) {
   form.cboDrives->SetItemIndex(IndexOfModel(form, model));
