@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ inline std::string DemoWith(const std::function<void(nlohmann::json& machine)>& 
   nlohmann::json machine = nlohmann::json::parse(*sim::EmbeddedMachine("demo"));
   edit(machine);
   return machine.dump();
+}
+
+// The demo PC whose first disk is a T3R that rejects the reserved-space read (its health
+// comes from attribute AD), changed further by `edit`.
+inline std::string T3rWithoutReservedSpace(const std::function<void(nlohmann::json& disk)>& edit) {
+  return DemoWith([&](nlohmann::json& machine) {
+    nlohmann::json& disk = machine["disks"][0];
+    disk["identify"]["model"] = "QUORVAN ZR-256T3R";
+    disk["vendor"].erase("reservedSpace");
+    edit(disk);
+  });
+}
+
+// A fixture disk's S.M.A.R.T. attribute by its id text ("AD").
+inline nlohmann::json& AttributeOf(nlohmann::json& disk, const char* id) {
+  for (nlohmann::json& attribute : disk["smart"]["attributes"])
+    if (attribute["id"] == id) return attribute;
+  throw std::runtime_error(std::string("no attribute ") + id);
 }
 
 // The answer that presses a message box's second button.

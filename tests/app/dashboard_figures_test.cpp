@@ -37,22 +37,9 @@ int TextWidthIn(const ui::TFont& font, const std::string& text) {
   return measure.Canvas().TextWidth(text);
 }
 
-// The demo PC's first disk turned into a T3R without the reserved-space read (its life then
-// comes from attribute AD), changed further by `edit`.
-std::string T3rWith(const std::function<void(json& disk)>& edit) {
-  return apptest::DemoWith([&](json& machine) {
-    json& disk = machine["disks"][0];
-    disk["identify"]["model"] = "QUORVAN ZR-256T3R";
-    disk["vendor"].erase("reservedSpace");
-    edit(disk);
-  });
-}
+using apptest::T3rWithoutReservedSpace;
 
-json& AttributeOf(json& disk, const char* id) {
-  for (json& attribute : disk["smart"]["attributes"])
-    if (attribute["id"] == id) return attribute;
-  throw std::runtime_error(std::string("no attribute ") + id);
-}
+using apptest::AttributeOf;
 
 }  // namespace
 
@@ -67,14 +54,14 @@ TEST_F(AppTest, LifeAndTemperatureFiguresShowOnlyReadValues) {
   const Case cases[] = {
       {"reserved space 97, C2 35", "demo", "QUORVAN ZR-256T3A", "97 %", "35 \xC2\xB0" "C"},
       {"foreign drive", "demo", "Brightwater", "", ""},
-      {"wear count 1200, C2 71", T3rWith([](json& disk) {
+      {"wear count 1200, C2 71", T3rWithoutReservedSpace([](json& disk) {
          AttributeOf(disk, "0xAD")["raw"] = 1200;
          AttributeOf(disk, "0xC2")["raw"] = 71;
        }), "QUORVAN ZR-256T3R", "60 %", "71 \xC2\xB0" "C"},
-      {"wear count past the scale", T3rWith([](json& disk) {
+      {"wear count past the scale", T3rWithoutReservedSpace([](json& disk) {
          AttributeOf(disk, "0xAD")["raw"] = 5000;
        }), "QUORVAN ZR-256T3R", "0 %", "35 \xC2\xB0" "C"},
-      {"neither AD nor C2", T3rWith([](json& disk) {
+      {"neither AD nor C2", T3rWithoutReservedSpace([](json& disk) {
          json kept = json::array();
          for (const json& attribute : disk["smart"]["attributes"])
            if (attribute["id"] != "0xAD" && attribute["id"] != "0xC2") kept.push_back(attribute);

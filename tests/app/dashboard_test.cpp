@@ -596,21 +596,9 @@ bool ShowsPictureAt(TfrmMainForm& form, ui::TImage* image, int x, int y) {
 // thermometer's bulb.
 constexpr POINT kOnTheScale = {60, 21}, kInTheBulb = {20, 20};
 
-// The demo PC whose first disk is a T3R that rejects the reserved-space read (its health
-// comes from attribute AD), changed further by `edit`.
-std::string T3rWithoutReservedSpace(const std::function<void(json& disk)>& edit) {
-  return DemoWithFirstDisk([&](json& disk, json&) {
-    disk["identify"]["model"] = "QUORVAN ZR-256T3R";
-    disk["vendor"].erase("reservedSpace");
-    edit(disk);
-  });
-}
+using apptest::T3rWithoutReservedSpace;
 
-json& AttributeOf(json& disk, const char* id) {
-  for (json& attribute : disk["smart"]["attributes"])
-    if (attribute["id"] == id) return attribute;
-  throw std::runtime_error(std::string("no attribute ") + id);
-}
+using apptest::AttributeOf;
 
 bool Warned(const std::vector<ui::TTaskDialogShown>& dialogs) {
   for (const auto& shown : dialogs)
