@@ -9,15 +9,17 @@ namespace linuxio {
 
 struct OpenDisk {
   int fd = -1;
-  std::string sysfsDevice;  // /sys/dev/block/MAJOR:MINOR of the whole disk; empty if none
+  // /sys/dev/block/MAJOR:MINOR of the whole disk, /sys/dev/char/MAJOR:MINOR of an NVMe
+  // controller; empty if none
+  std::string sysfsDevice;
 };
 
 // The disk behind a handle CreateFileA gave out; nullptr for anything else.
 OpenDisk* DiskOf(HANDLE handle);
 
 // The device file a Windows path names: \\.\PhysicalDriveN is the N-th SCSI disk in the
-// kernel's order (sda, sdb, ..., sdz, sdaa); a /dev/ path is taken as it is. Empty when
-// the path names nothing.
+// kernel's order (sda, sdb, ..., sdz, sdaa), counted on into the NVMe namespaces (nvme0n1,
+// nvme0n2, nvme1n1, ...); a /dev/ path is taken as it is. Empty when the path names nothing.
 std::string DeviceFileFor(const std::string& path);
 
 // The kernel's SG_IO on a descriptor; tests put a stand-in in its place (nullptr restores).

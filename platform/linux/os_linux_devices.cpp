@@ -1,5 +1,6 @@
-// DeviceIoControl of the Linux seam: the pass-through codes through SG_IO, geometry and
-// storage properties from the block device and sysfs. A code the seam cannot answer fails
+// DeviceIoControl of the Linux seam: the pass-through codes through SG_IO, the NVMe
+// protocol-specific query through the NVMe admin pass-through, geometry and storage
+// properties from the block device and sysfs. A code the seam cannot answer fails
 // with ERROR_INVALID_FUNCTION, as a Windows driver answers a code it does not handle.
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/linux/BlockProperties.h"
+#include "platform/linux/NvmePassThrough.h"
 #include "platform/linux/OpenDisk.h"
 #include "platform/linux/PassThrough.h"
 #include "platform/linux/WindowsErrors.h"
@@ -23,6 +25,27 @@ linuxio::KernelSgIo& SgIo() {
 int CallKernel(int fd, sg_io_hdr_t& request) {
   if (SgIo()) return SgIo()(fd, request);
   return ioctl(fd, SG_IO, &request) == 0 ? 0 : errno;
+}
+
+int CallKernelNvmeAdmin(int fd, nvme_admin_cmd& command) {
+  const int status = ioctl(fd, NVME_IOCTL_ADMIN_CMD, &command);
+  return status < 0 ? -errno : status;
+}
+
+// The namespace a namespace's block device stands for; a controller's device has none, and
+// its device-property log pages then ask for all namespaces.
+uint32_t NamespaceOf(int fd) {
+  const int id = ioctl(fd, NVME_IOCTL_ID);
+  return id > 0 ? static_cast<uint32_t>(id) : 0xFFFFFFFFu;
+}
+
+linuxio::IoctlOutcome ProtocolQuery(const linuxio::OpenDisk& disk, const void* in, DWORD inSize,
+                                    void* out, DWORD outSize) {
+  const int fd = disk.fd;
+  const bool nvme = linuxio::BusTypeOf(disk.sysfsDevice) == BusTypeNvme;
+  return linuxio::NvmeProtocolQuery(
+      nvme, nvme ? NamespaceOf(fd) : 0, in, inSize, out, outSize,
+      [fd](nvme_admin_cmd& command) { return CallKernelNvmeAdmin(fd, command); });
 }
 
 linuxio::IoctlOutcome Geometry(const linuxio::OpenDisk& disk, void* out, DWORD outSize) {
@@ -66,7 +89,9 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID 
       outcome = Geometry(*disk, out, outSize);
       break;
     case IOCTL_STORAGE_QUERY_PROPERTY:
-      outcome = linuxio::QueryProperty(disk->sysfsDevice, in, inSize, out, outSize);
+      outcome = linuxio::IsProtocolSpecificQuery(in, inSize)
+                    ? ProtocolQuery(*disk, in, inSize, out, outSize)
+                    : linuxio::QueryProperty(disk->sysfsDevice, in, inSize, out, outSize);
       break;
     default:
       outcome.error = ERROR_INVALID_FUNCTION;

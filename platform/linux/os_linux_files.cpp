@@ -35,28 +35,61 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
          });
 }
 
-// sd disks as the kernel names them in order: shorter names first (sdz before sdaa).
-std::vector<std::string> ScsiDisks() {
-  std::vector<std::string> disks;
+// A name of digits alone after `prefix`, its number in `number`.
+bool NumberAfter(const std::string& text, size_t prefix, unsigned long& number) {
+  if (text.size() <= prefix || text.size() > prefix + 9) return false;
+  if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix), text.end(), ::isdigit))
+    return false;
+  number = std::stoul(text.substr(prefix));
+  return true;
+}
+
+// An NVMe namespace's block device, nvme<controller>n<namespace>: its two numbers. Partitions
+// (nvme0n1p1) and the paths behind a multipath namespace (nvme0c0n1) are no disks.
+bool NvmeNamespace(const std::string& name, unsigned long& controller, unsigned long& space) {
+  if (name.compare(0, 4, "nvme") != 0) return false;
+  const size_t n = name.find('n', 4);
+  return n != std::string::npos && NumberAfter(name.substr(0, n), 4, controller) &&
+         NumberAfter(name, n + 1, space);
+}
+
+// The disks PhysicalDriveN counts: sd disks as the kernel names them in order (shorter names
+// first: sdz before sdaa), then NVMe namespaces by controller and namespace number.
+std::vector<std::string> Disks() {
+  std::vector<std::string> scsi;
+  std::vector<std::pair<std::pair<unsigned long, unsigned long>, std::string>> nvme;
   if (DIR* dir = opendir("/sys/block")) {
     while (dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.size() > 2 && name.compare(0, 2, "sd") == 0) disks.push_back(name);
+      unsigned long controller = 0, space = 0;
+      if (name.size() > 2 && name.compare(0, 2, "sd") == 0)
+        scsi.push_back(name);
+      else if (NvmeNamespace(name, controller, space))
+        nvme.push_back({{controller, space}, name});
     }
     closedir(dir);
   }
-  std::sort(disks.begin(), disks.end(), [](const std::string& a, const std::string& b) {
+  std::sort(scsi.begin(), scsi.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
-  return disks;
+  std::sort(nvme.begin(), nvme.end());
+  for (const auto& disk : nvme) scsi.push_back(disk.second);
+  return scsi;
 }
 
-// The sysfs directory of the whole disk the device file belongs to.
+// The sysfs directory of the whole disk the device file belongs to, or of the NVMe
+// controller whose character device (/dev/nvme0) it is.
 std::string SysfsDeviceOf(int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISBLK(info.st_mode)) return "";
-  std::string dir = "/sys/dev/block/" + std::to_string(major(info.st_rdev)) + ":" +
-                    std::to_string(minor(info.st_rdev));
+  if (fstat(fd, &info) != 0) return "";
+  const std::string numbers =
+      std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev));
+  if (S_ISCHR(info.st_mode)) {
+    const std::string controller = "/sys/dev/char/" + numbers;
+    return BusTypeOf(controller) == BusTypeNvme ? controller : "";
+  }
+  if (!S_ISBLK(info.st_mode)) return "";
+  std::string dir = "/sys/dev/block/" + numbers;
   if (!ReadSysfsLine(dir + "/partition").empty()) dir += "/..";
   return dir;
 }
@@ -76,7 +109,7 @@ std::string DeviceFileFor(const std::string& path) {
   const std::string digits = path.substr(prefix.size());
   if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return "";
   const size_t index = std::stoul(digits);
-  const std::vector<std::string> disks = ScsiDisks();
+  const std::vector<std::string> disks = Disks();
   return index < disks.size() ? "/dev/" + disks[index] : "";
 }
 

@@ -1,0 +1,113 @@
+#include "platform/linux/NvmePassThrough.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/WindowsErrors.h"
+
+namespace linuxio {
+
+namespace {
+
+constexpr size_t kRequestAt = offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters);
+constexpr size_t kDataAt = sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA);
+
+constexpr uint8_t kGetLogPageOpcode = 0x02;
+constexpr uint8_t kIdentifyOpcode = 0x06;
+constexpr uint32_t kIdentifyBytes = 4096;  // every Identify data structure
+constexpr uint32_t kAllNamespaces = 0xFFFFFFFFu;
+
+IoctlOutcome Failed(DWORD error) {
+  IoctlOutcome outcome;
+  outcome.error = error;
+  return outcome;
+}
+
+// The admin command for the request, and the bytes it transfers: a whole Identify page, or
+// the log's requested length in whole double words. False for what is not carried here.
+bool AdminCommandFor(bool adapter, uint32_t deviceNamespace,
+                     const STORAGE_PROTOCOL_SPECIFIC_DATA& request, nvme_admin_cmd& command,
+                     uint32_t& transferBytes) {
+  command = nvme_admin_cmd{};
+  if (request.DataType == NVMeDataTypeIdentify) {
+    command.opcode = kIdentifyOpcode;
+    command.nsid = request.ProtocolDataRequestSubValue;
+    command.cdw10 = request.ProtocolDataRequestValue;  // CNS
+    transferBytes = kIdentifyBytes;
+    return true;
+  }
+  if (request.DataType == NVMeDataTypeLogPage) {
+    const uint32_t dwords = (request.ProtocolDataLength + 3) / 4;
+    const uint32_t dwordsLess1 = dwords - 1;  // the count is zero-based
+    command.opcode = kGetLogPageOpcode;
+    command.nsid = adapter ? kAllNamespaces : deviceNamespace;
+    command.cdw10 = (request.ProtocolDataRequestValue & 0xFF) | (dwordsLess1 & 0xFFFF) << 16;
+    command.cdw11 = dwordsLess1 >> 16;
+    command.cdw12 = request.ProtocolDataRequestSubValue;   // offset, low half
+    command.cdw13 = request.ProtocolDataRequestSubValue2;  // offset, high half
+    transferBytes = dwords * 4;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsProtocolSpecificQuery(const void* in, DWORD inSize) {
+  STORAGE_PROPERTY_QUERY query{};
+  if (!in || inSize < kRequestAt) return false;
+  std::memcpy(&query, in, kRequestAt);
+  return query.PropertyId == StorageAdapterProtocolSpecificProperty ||
+         query.PropertyId == StorageDeviceProtocolSpecificProperty;
+}
+
+IoctlOutcome NvmeProtocolQuery(bool nvmeDisk, uint32_t deviceNamespace, const void* in,
+                               DWORD inSize, void* out, DWORD outSize,
+                               const NvmeAdminCall& admin) {
+  if (!in || inSize < kRequestAt + kDataAt) return Failed(ERROR_INVALID_PARAMETER);
+  // In and out are often one buffer: the request is read whole before the answer is written.
+  STORAGE_PROPERTY_QUERY query{};
+  std::memcpy(&query, in, kRequestAt);
+  STORAGE_PROTOCOL_SPECIFIC_DATA request{};
+  std::memcpy(&request, static_cast<const uint8_t*>(in) + kRequestAt, sizeof request);
+  if (query.QueryType != PropertyStandardQuery || request.ProtocolDataOffset < kDataAt ||
+      request.ProtocolDataLength == 0)
+    return Failed(ERROR_INVALID_PARAMETER);
+  if (!nvmeDisk || request.ProtocolType != ProtocolTypeNvme) return Failed(ERROR_NOT_SUPPORTED);
+  const uint64_t needed =
+      uint64_t{kRequestAt} + request.ProtocolDataOffset + request.ProtocolDataLength;
+  if (!out || outSize < needed) return Failed(ERROR_INSUFFICIENT_BUFFER);
+
+  const bool adapter = query.PropertyId == StorageAdapterProtocolSpecificProperty;
+  nvme_admin_cmd command;
+  uint32_t transferBytes = 0;
+  if (!AdminCommandFor(adapter, deviceNamespace, request, command, transferBytes))
+    return Failed(ERROR_NOT_SUPPORTED);
+  std::vector<uint8_t> data(transferBytes, 0);
+  command.addr = reinterpret_cast<uintptr_t>(data.data());
+  command.data_len = transferBytes;
+  const int status = admin(command);
+  if (status < 0) return Failed(WindowsError(-status));
+  // The controller refused the command (an unknown log page, a field it does not take):
+  // Windows' driver completes such a request as an invalid one.
+  if (status > 0) return Failed(ERROR_INVALID_FUNCTION);
+
+  const uint32_t length = std::min(request.ProtocolDataLength, transferBytes);
+  auto* answer = static_cast<uint8_t*>(out);
+  std::memset(answer, 0, static_cast<size_t>(needed));
+  STORAGE_PROTOCOL_DATA_DESCRIPTOR descriptor{};
+  descriptor.Version = descriptor.Size = sizeof descriptor;
+  descriptor.ProtocolSpecificData = request;
+  descriptor.ProtocolSpecificData.ProtocolDataLength = length;
+  descriptor.ProtocolSpecificData.FixedProtocolReturnData = command.result;  // completion DW0
+  std::memcpy(answer, &descriptor, sizeof descriptor);
+  std::memcpy(answer + kRequestAt + request.ProtocolDataOffset, data.data(), length);
+  IoctlOutcome outcome;
+  outcome.ok = true;
+  outcome.returned = static_cast<DWORD>(kRequestAt + request.ProtocolDataOffset + length);
+  return outcome;
+}
+
+}  // namespace linuxio
