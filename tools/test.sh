@@ -5,7 +5,7 @@
 # scripts with real input on a virtual display (control gallery, main window, secure-format
 # guards, diagnostic scan, firmware update; screenshots in artifacts/); the release packages installed and
 # started under Wine; each fuzz target briefly (tools/fuzz.sh runs them longer); and
-# kestrel-cli-linux in QEMU against emulated ATA disks.
+# kestrel-cli-linux in QEMU against emulated ATA disks and NVMe controllers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -40,8 +40,8 @@ echo "== release: installer and portable archive, installed and started under Wi
 { tools/package.sh >/dev/null && tests/e2e/release.sh; } || status=1
 echo "== fuzzers (short run)"
 tools/fuzz.sh "${KESTREL_FUZZ_SECONDS:-15}" || status=1
-echo "== external: kestrel-cli-linux in QEMU against an emulated ATA disk"
+echo "== external: kestrel-cli-linux in QEMU against an emulated ATA disk and NVMe controllers"
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j"$jobs" >/dev/null
-tests/external/qemu-ata-check.sh || status=1
+tests/external/qemu-check.sh || status=1
 exit $status

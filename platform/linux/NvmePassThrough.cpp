@@ -64,8 +64,7 @@ bool IsProtocolSpecificQuery(const void* in, DWORD inSize) {
 }
 
 IoctlOutcome NvmeProtocolQuery(bool nvmeDisk, uint32_t deviceNamespace, const void* in,
-                               DWORD inSize, void* out, DWORD outSize,
-                               const NvmeAdminCall& admin) {
+                               DWORD inSize, void* out, DWORD outSize, const NvmeAdminCall& admin) {
   if (!in || inSize < kRequestAt + kDataAt) return Failed(ERROR_INVALID_PARAMETER);
   // In and out are often one buffer: the request is read whole before the answer is written.
   STORAGE_PROPERTY_QUERY query{};

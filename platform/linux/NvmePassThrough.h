@@ -28,7 +28,6 @@ bool IsProtocolSpecificQuery(const void* in, DWORD inSize);
 // disks have no such data); `deviceNamespace` is the namespace a device-property log page
 // asks for (the adapter property asks for all namespaces).
 IoctlOutcome NvmeProtocolQuery(bool nvmeDisk, uint32_t deviceNamespace, const void* in,
-                               DWORD inSize, void* out, DWORD outSize,
-                               const NvmeAdminCall& admin);
+                               DWORD inSize, void* out, DWORD outSize, const NvmeAdminCall& admin);
 
 }  // namespace linuxio

@@ -129,7 +129,7 @@ KINDS = {"identify": "IDENTIFY DEVICE", "smart": "SMART READ DATA",
 def blob_text(kind, data, run):
     """A page in the format of tests/blobs/README.md: comment lines, then offset and bytes."""
     lines = [f"# {KINDS[kind]} of QEMU's emulated ATA disk, read by sg3_utils in the guest of",
-             f"# tests/external/qemu-ata-check.sh ({run}). Written by the check; compared on",
+             f"# tests/external/qemu-check.sh ({run}). Written by the check; compared on",
              "# every AHCI run.", ""]
     lines += [f"{i:03x}: " + " ".join(f"{b:02x}" for b in data[i:i + 16]) for i in range(0, 512, 16)]
     return "\n".join(lines) + "\n"

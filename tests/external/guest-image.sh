@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the initramfs of the QEMU guest: busybox, the kernel modules that reach an AHCI or
-# PIIX IDE disk through SCSI (loaded in dependency order), sg3_utils for an independent view
-# of the disk, the guest's init script and the kestrel-cli-linux given as argument.
-# The kernel, busybox and sg3_utils are Debian packages fetched with apt-get download into
-# a cache and unpacked there; the host's own boot set-up is never touched.
+# PIIX IDE disk through SCSI and an NVMe controller (loaded in dependency order), sg3_utils
+# and nvme-cli for an independent view of the disks, the guest's init script and the
+# kestrel-cli-linux given as argument.
+# The kernel, busybox, sg3_utils and nvme-cli are Debian packages fetched with apt-get
+# download into a cache and unpacked there; the host's own boot set-up is never touched.
 #
 # usage: guest-image.sh KESTREL_CLI_LINUX OUTPUT_DIR
 #   OUTPUT_DIR receives vmlinuz and initramfs.cpio.gz
@@ -30,7 +31,7 @@ if [ -z "$kernel_package" ]; then
   echo "guest-image: apt knows no linux-image-amd64" >&2
   exit 1
 fi
-packages=("$kernel_package" busybox-static sg3-utils libsgutils2-1.46-2)
+packages=("$kernel_package" busybox-static sg3-utils libsgutils2-1.46-2 nvme-cli libnvme1)
 for p in "${packages[@]}"; do
   if ! ls "$cache/debs/${p}_"*.deb >/dev/null 2>&1; then
     echo "guest-image: downloading $p"
@@ -40,11 +41,12 @@ for p in "${packages[@]}"; do
 done
 
 tree="$cache/unpacked-$kernel_package"
-if [ ! -f "$tree/.complete" ]; then
+# Unpacked anew when the package list changes.
+if [ "$(cat "$tree/.complete" 2>/dev/null)" != "${packages[*]}" ]; then
   rm -rf "$tree"
   mkdir -p "$tree"
   for p in "${packages[@]}"; do dpkg-deb -x "$(ls "$cache/debs/${p}_"*.deb | head -n1)" "$tree"; done
-  touch "$tree/.complete"
+  echo "${packages[*]}" > "$tree/.complete"
 fi
 release=${kernel_package#linux-image-}
 moddir="$tree/lib/modules/$release/kernel"
@@ -68,13 +70,13 @@ add_module() {
   for d in ${deps//,/ }; do add_module "$d"; done
   order+=("$file")
 }
-for m in scsi_mod sd_mod sg libata libahci ahci ata_piix; do add_module "$m"; done
+for m in scsi_mod sd_mod sg libata libahci ahci ata_piix nvme; do add_module "$m"; done
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root"/{bin,sbin,dev,proc,sys,tmp,modules,lib64,usr/lib/x86_64-linux-gnu,lib/x86_64-linux-gnu}
 cp "$tree/bin/busybox" "$root/bin/busybox"
-for tool in sh mount insmod sleep cat ls echo poweroff sed grep readlink; do
+for tool in sh mount insmod sleep cat ls echo poweroff sed grep readlink dd; do
   ln -s busybox "$root/bin/$tool"
 done
 for f in "${order[@]}"; do
@@ -86,6 +88,12 @@ cp "$tree/usr/bin/sg_sat_identify" "$tree/usr/bin/sg_raw" "$root/bin/"
 cp -L "$tree/usr/lib/x86_64-linux-gnu/libsgutils2-1.46.so.2" "$root/usr/lib/x86_64-linux-gnu/"
 cp -L /lib/x86_64-linux-gnu/libc.so.6 "$root/lib/x86_64-linux-gnu/"
 cp -L /lib64/ld-linux-x86-64.so.2 "$root/lib64/"
+# nvme-cli with Debian's libnvme and the host's copies of the rest of what it loads.
+cp "$tree/usr/sbin/nvme" "$root/bin/"
+LD_LIBRARY_PATH="$tree/usr/lib/x86_64-linux-gnu" ldd "$tree/usr/sbin/nvme" |
+  sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -v '/libc\.so' | while IFS= read -r library; do
+    cp -L "$library" "$root/usr/lib/x86_64-linux-gnu/"
+  done
 cp "$cli" "$root/bin/kestrel-cli-linux"
 cp "$here/guest-init.sh" "$root/init"
 chmod +x "$root/init"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The QEMU guest's init: loads the disk modules, then runs kestrel-cli-linux against the
-# emulated disk and sg3_utils beside it, each block of output between markers the host
-# reads back from the serial console. "kestrel.bus=TEXT" on the kernel command line makes
-# kestrel-cli-linux take the route of that bus.
+# emulated disks and sg3_utils and nvme-cli beside it, each block of output between markers
+# the host reads back from the serial console. "kestrel.bus=TEXT" on the kernel command
+# line makes kestrel-cli-linux take the route of that bus.
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
@@ -12,7 +12,14 @@ done
 # The disk appears once the controller has probed it: slow under software emulation on a
 # busy host, so wait up to a minute.
 waited=0
-while [ ! -b /dev/sda ] && [ $waited -lt 60 ]; do
+# NVMe controllers probe on their own, each namespace later.
+nvme_controllers=$(grep -l 0x010802 /sys/bus/pci/devices/*/class 2>/dev/null | grep -c .)
+nvme_namespaces() {
+  set -- /sys/block/nvme*n1
+  if [ -e "$1" ]; then echo $#; else echo 0; fi
+}
+while { [ ! -b /dev/sda ] || [ "$(nvme_namespaces)" -lt "$nvme_controllers" ]; } &&
+  [ $waited -lt 60 ]; do
   sleep 1
   waited=$((waited + 1))
 done
@@ -50,5 +57,37 @@ block vendor kestrel-cli-linux $options vendor /dev/sda
 block security kestrel-cli-linux $options security-prepare /dev/sda
 block geometry kestrel-cli-linux $options geometry /dev/sda
 block missing kestrel-cli-linux $options identify /dev/sdz
+
+# NVMe: each controller's first namespace, its blocks named by the controller's serial
+# number, read by kestrel-cli-linux (through the namespace's block device and the
+# controller's character device) and by nvme-cli, after a known amount of direct I/O in
+# whole data units (512 000 bytes) between two health logs.
+unit=512000
+for sys in /sys/block/nvme*n1; do
+  [ -e "$sys" ] || continue
+  disk=/dev/${sys##*/}
+  controller=$(readlink -f "$sys/device")
+  controller=/dev/${controller##*/}
+  nvme=nvme-$(sed 's/ *$//' "$sys/device/serial")  # not "name": block sets that
+  block "$nvme-sysfs" sh -c "echo disk=$disk; echo controller=$controller; echo size=$(cat "$sys/size")"
+  block "$nvme-log-before" nvme smart-log "$disk" -o json
+  block "$nvme-read" sh -c "dd if=$disk of=/dev/null bs=$unit count=16 iflag=direct &&
+    echo bytes=$((unit * 16))"
+  block "$nvme-write" sh -c "dd if=/dev/zero of=$disk bs=$unit count=8 oflag=direct &&
+    echo bytes=$((unit * 8))"
+  block "$nvme-id-ctrl" nvme id-ctrl "$disk" -o json
+  block "$nvme-id-ns" nvme id-ns "$disk" -o json
+  block "$nvme-log" nvme smart-log "$disk" -o json
+  block "$nvme-identify" kestrel-cli-linux identify "$disk"
+  block "$nvme-smart" kestrel-cli-linux smart "$disk"
+  block "$nvme-identify-json" kestrel-cli-linux --json identify "$disk"
+  block "$nvme-smart-json" kestrel-cli-linux --json smart "$disk"
+  block "$nvme-smart-controller" kestrel-cli-linux smart "$controller"
+done
+if [ "$nvme_controllers" -gt 0 ]; then
+  # PhysicalDriveN counts the sd disks first, then the NVMe namespaces.
+  block nvme-physicaldrive1 kestrel-cli-linux identify '\\.\PhysicalDrive1'
+  block nvme-on-ata-disk kestrel-cli-linux --bus NVMe identify /dev/sda
+fi
 echo "@@done"
 poweroff -f

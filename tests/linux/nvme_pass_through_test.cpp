@@ -56,9 +56,9 @@ struct FakeController {
 
 linuxio::IoctlOutcome Send(std::vector<uint8_t>& buffer, FakeController& controller,
                            bool nvmeDisk = true) {
-  return linuxio::NvmeProtocolQuery(nvmeDisk, 3, buffer.data(),
-                                    static_cast<DWORD>(buffer.size()), buffer.data(),
-                                    static_cast<DWORD>(buffer.size()), controller.Call());
+  return linuxio::NvmeProtocolQuery(nvmeDisk, 3, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    controller.Call());
 }
 
 TEST(NvmeProtocolQuery, EachRequestBecomesItsAdminCommand) {
@@ -75,8 +75,8 @@ TEST(NvmeProtocolQuery, EachRequestBecomesItsAdminCommand) {
       {"identify namespace 1", StorageDeviceProtocolSpecificProperty, NVMeDataTypeIdentify, 0, 1,
        4096, 0x06, 1, 0, 0, 4096},
       // The count of double words is zero-based: 512 bytes are 127 in bits 31:16.
-      {"health log of all namespaces", StorageAdapterProtocolSpecificProperty,
-       NVMeDataTypeLogPage, 0x02, 0, 512, 0x02, 0xFFFFFFFF, 0x007F0002, 0, 512},
+      {"health log of all namespaces", StorageAdapterProtocolSpecificProperty, NVMeDataTypeLogPage,
+       0x02, 0, 512, 0x02, 0xFFFFFFFF, 0x007F0002, 0, 512},
       {"health log of the disk's namespace", StorageDeviceProtocolSpecificProperty,
        NVMeDataTypeLogPage, 0x02, 0, 512, 0x02, 3, 0x007F0002, 0, 512},
       // Past 64 Ki double words the count's upper half goes to CDW11; a length that is no
@@ -172,11 +172,11 @@ TEST(NvmeProtocolQuery, FailuresAreTheErrorsWindowsGives) {
   std::vector<uint8_t> buffer =
       Query(StorageAdapterProtocolSpecificProperty, NVMeDataTypeIdentify, 1, 0, 0);
   EXPECT_EQ(Send(buffer, controller).error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(linuxio::NvmeProtocolQuery(true, 1, buffer.data(), kRequestAt + kDataAt - 1,
-                                       buffer.data(), static_cast<DWORD>(buffer.size()),
-                                       controller.Call())
-                .error,
-            static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(
+      linuxio::NvmeProtocolQuery(true, 1, buffer.data(), kRequestAt + kDataAt - 1, buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), controller.Call())
+          .error,
+      static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(controller.calls, 0);
 }
 

@@ -48,7 +48,7 @@ TEST(BlobReplay, IdentifyPages) {
        "BRIGHTWATER", "", "", 156301488, 0, 0, 0, 0, 0, 0, 80},
       // Captured from QEMU's AHCI disk, told model "QUORVAN ZR-128T3R", serial
       // "QV0123456789", version "SBFM61.2", wwn 0x5000c500a1b2c3d4, rotation rate 1 and
-      // 250069680 sectors (tests/external/qemu-ata-check.sh).
+      // 250069680 sectors (tests/external/qemu-check.sh).
       {"QUORVAN_ZR-128T3R--SBFM61.2.identify.hex",
        {"Serial Number     : QV0123456789        ",
         "Firmware Revision : SBFM61.2",

@@ -7,8 +7,11 @@
 # library's SCSI route builds itself (the route of a USB bridge, taken with --bus USB).
 # tests/external/compare.py checks each run; the guest's console logs stay in
 # artifacts/external/.
+# The first boot also carries two emulated NVMe controllers (one made with a critical
+# warning), which tests/external/compare_nvme.py checks against nvme-cli in the guest:
+# they share a boot, as a boot of its own would cost more than the controllers do.
 #
-# usage: tests/external/qemu-ata-check.sh [KESTREL_CLI_LINUX]
+# usage: tests/external/qemu-check.sh [KESTREL_CLI_LINUX]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -25,6 +28,19 @@ sectors=250069680      # a 128 GB disk
 disk="$out/disk.img"   # sparse; the guest writes go to a snapshot
 rm -f "$disk"
 truncate -s $((sectors * 512)) "$disk"
+# NVMe controllers: serial number, namespace size in sectors, critical warning byte (spare
+# below its threshold and reliability degraded on the second).
+nvme_controllers=("QV-NVME-0001:2097152:0" "QV-NVME-WARN:131072:0x05")
+nvme_devices=()
+nvme_options=()
+for i in "${!nvme_controllers[@]}"; do
+  IFS=: read -r nvme_serial nvme_sectors nvme_warning <<< "${nvme_controllers[$i]}"
+  rm -f "$out/nvme$i.img"
+  truncate -s $((nvme_sectors * 512)) "$out/nvme$i.img"
+  nvme_devices+=(-drive "if=none,id=n$i,file=$out/nvme$i.img,format=raw,snapshot=on"
+    -device "nvme,serial=$nvme_serial,drive=n$i,smart_critical_warning=$nvme_warning")
+  nvme_options+=(--controller "${nvme_controllers[$i]}")
+done
 
 "$here/guest-image.sh" "$cli" "$out/guest"
 
@@ -42,6 +58,11 @@ for transport in ahci ide; do
     # The captured pages come from the SATA disk; the IDE disk's identify page differs in
     # its transport words (63, 76, 93).
     if [ $transport = ahci ]; then options=(--blobs "$root/tests/blobs"); fi
+    with_nvme=false
+    if [ $run = ahci-sat16 ]; then
+      with_nvme=true
+      devices+=("${nvme_devices[@]}")
+    fi
     if [ $sat = 12 ]; then
       append+=" kestrel.bus=USB"
       options+=(--sat)
@@ -54,7 +75,10 @@ for transport in ahci ide; do
     python3 "$here/compare.py" "$out/$run.log" --run "$run" --model "$model" \
       --serial "$serial" --firmware "$firmware" --wwn "$wwn" --rotation "$rotation" \
       --sectors "$sectors" "${options[@]}" || status=1
+    if $with_nvme; then
+      python3 "$here/compare_nvme.py" "$out/$run.log" --run "$run" "${nvme_options[@]}" || status=1
+    fi
   done
 done
-rm -f "$disk"
+rm -f "$disk" "$out"/nvme*.img
 exit $status
