@@ -202,6 +202,11 @@ def main():
     else:
         check.true("the guest printed no block nvme-on-ata-disk", False)
 
+    # Shown, not judged: a slow run is explained there (a command that timed out, a reset).
+    for line in found.get("nvme-kernel-log", ([], 0))[0]:
+        if re.search(r"timeout|reset|abort", line, re.I):
+            print(f"{args.run} nvme kernel: {line}")
+
     print(f"{args.run} nvme: {'passed' if check.failures == 0 else f'{check.failures} failures'}")
     return 0 if check.failures == 0 else 1
 

@@ -76,7 +76,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root"/{bin,sbin,dev,proc,sys,tmp,modules,lib64,usr/lib/x86_64-linux-gnu,lib/x86_64-linux-gnu}
 cp "$tree/bin/busybox" "$root/bin/busybox"
-for tool in sh mount insmod sleep cat ls echo poweroff sed grep readlink dd; do
+for tool in sh mount insmod sleep cat ls echo poweroff sed grep readlink dd dmesg; do
   ln -s busybox "$root/bin/$tool"
 done
 for f in "${order[@]}"; do

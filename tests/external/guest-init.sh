@@ -88,6 +88,8 @@ if [ "$nvme_controllers" -gt 0 ]; then
   # PhysicalDriveN counts the sd disks first, then the NVMe namespaces.
   block nvme-physicaldrive1 kestrel-cli-linux identify '\\.\PhysicalDrive1'
   block nvme-on-ata-disk kestrel-cli-linux --bus NVMe identify /dev/sda
+  # The driver's own messages (timeouts, resets), which the quiet console leaves out.
+  block nvme-kernel-log sh -c 'dmesg | grep nvme'
 fi
 echo "@@done"
 poweroff -f
