@@ -22,39 +22,39 @@ bool BeginsWithAny(const std::string& model, std::initializer_list<const char*> 
   return false;
 }
 
-const std::map<std::string, const char*>& GroupANames() {
-  static const std::map<std::string, const char*> names = {
-      {"05", "Re-Assigned Sector Count"},
-      {"09", "Power On Hours"},
-      {"AB", "Program Erase Count"},
-      {"AC", "Erase Fail Count"},
-      {"AD", "Wear Leveling Count"},
-      {"AF", "Program Fail count(Worst case component)"},
-      {"B0", "Erase Fail Count(Worst case component)"},
-      {"B2", "Used Reserved Block Count(Worst case component)"},
-      {"B3", "Used Reserved Block Count(SSD total)"},
-      {"B4", "Unused Reserved Block Count(SSD total)"},
-      {"B5", "Program Fail Count(SSD total)"},
-      {"B6", "Erase Fail Count(SSD total)"},
-      {"C7", "Ultra CRC Error Count"},
-      {"E9", "NAND 1GB written"}};
+const std::map<uint8_t, const char*>& GroupANames() {
+  static const std::map<uint8_t, const char*> names = {
+      {0x05, "Re-Assigned Sector Count"},
+      {0x09, "Power On Hours"},
+      {0xAB, "Program Erase Count"},
+      {0xAC, "Erase Fail Count"},
+      {0xAD, "Wear Leveling Count"},
+      {0xAF, "Program Fail count(Worst case component)"},
+      {0xB0, "Erase Fail Count(Worst case component)"},
+      {0xB2, "Used Reserved Block Count(Worst case component)"},
+      {0xB3, "Used Reserved Block Count(SSD total)"},
+      {0xB4, "Unused Reserved Block Count(SSD total)"},
+      {0xB5, "Program Fail Count(SSD total)"},
+      {0xB6, "Erase Fail Count(SSD total)"},
+      {0xC7, "Ultra CRC Error Count"},
+      {0xE9, "NAND 1GB written"}};
   return names;
 }
 
-const std::map<std::string, const char*>& OtherNames() {
-  static const std::map<std::string, const char*> names = {
-      {"05", "Re-allocated Sector Count"},
-      {"09", "Power-On Hours Count"},
-      {"AB", "Program Fail Count"},
-      {"AC", "Erase Fail Count"},
-      {"B3", "Used Reserved Block Count"},
-      {"B5", "Program Fail Count"},
-      {"B6", "Erase Fail Count"},
-      {"B8", "End-to-End Data Errors corrected"},
-      {"C4", "Re-allocated Event Count"},
-      {"E9", "NAND Written"},
-      {"F1", "Total LBA Written"},
-      {"F2", "Total LBA Read"}};
+const std::map<uint8_t, const char*>& OtherNames() {
+  static const std::map<uint8_t, const char*> names = {
+      {0x05, "Re-allocated Sector Count"},
+      {0x09, "Power-On Hours Count"},
+      {0xAB, "Program Fail Count"},
+      {0xAC, "Erase Fail Count"},
+      {0xB3, "Used Reserved Block Count"},
+      {0xB5, "Program Fail Count"},
+      {0xB6, "Erase Fail Count"},
+      {0xB8, "End-to-End Data Errors corrected"},
+      {0xC4, "Re-allocated Event Count"},
+      {0xE9, "NAND Written"},
+      {0xF1, "Total LBA Written"},
+      {0xF2, "Total LBA Read"}};
   return names;
 }
 
@@ -82,7 +82,7 @@ SmartGroup SmartGroupOf(const std::string& model) {
 
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute) {
   const auto& names = group == SmartGroup::A ? GroupANames() : OtherNames();
-  const auto it = names.find(attribute.id);
+  const auto it = names.find(attribute.idNumber);
   return it != names.end() ? it->second : attribute.description;
 }
 
@@ -136,7 +136,8 @@ void TfrmMainForm::RefreshSmartTable() {
       const int row = static_cast<int>(i) + 1;
       StringGrid1->SetCell(0, row, attribute.id);
       StringGrid1->SetCell(1, row, SmartDescription(group, attribute));
-      const bool reexpressed = group == SmartGroup::B && (attribute.id == "F1" || attribute.id == "F2");
+      const bool reexpressed =
+          group == SmartGroup::B && (attribute.idNumber == 0xF1 || attribute.idNumber == 0xF2);
       StringGrid1->SetCell(2, row, reexpressed
                                        ? ReexpressedCounter(attribute.rawText, device->decimalSeparator)
                                        : attribute.rawText);

@@ -356,20 +356,20 @@ TEST(SmartTableTexts, GroupsNamesAndReexpressedCounters) {
   attribute.description = "Power-On Hours";
   struct Name {
     SmartGroup group;
-    const char* id;
+    uint8_t id;
     const char* description;
   };
-  const Name names[] = {{SmartGroup::A, "09", "Power On Hours"},
-                        {SmartGroup::B, "09", "Power-On Hours Count"},
-                        {SmartGroup::Other, "09", "Power-On Hours Count"},
-                        {SmartGroup::A, "AD", "Wear Leveling Count"},
-                        {SmartGroup::B, "AD", "Power-On Hours"},  // not listed: the record's
-                        {SmartGroup::A, "F1", "Power-On Hours"},
-                        {SmartGroup::B, "F1", "Total LBA Written"},
-                        {SmartGroup::A, "9", "Power-On Hours"}};
+  const Name names[] = {{SmartGroup::A, 0x09, "Power On Hours"},
+                        {SmartGroup::B, 0x09, "Power-On Hours Count"},
+                        {SmartGroup::Other, 0x09, "Power-On Hours Count"},
+                        {SmartGroup::A, 0xAD, "Wear Leveling Count"},
+                        {SmartGroup::B, 0xAD, "Power-On Hours"},  // not listed: the record's
+                        {SmartGroup::A, 0xF1, "Power-On Hours"},
+                        {SmartGroup::B, 0xF1, "Total LBA Written"},
+                        {SmartGroup::A, 0x0C, "Power-On Hours"}};
   for (const Name& n : names) {
-    attribute.id = n.id;
-    EXPECT_EQ(SmartDescription(n.group, attribute), n.description) << n.id;
+    attribute.idNumber = n.id;
+    EXPECT_EQ(SmartDescription(n.group, attribute), n.description) << int{n.id};
   }
 
   struct Counter {
@@ -727,7 +727,7 @@ TEST_F(AppTest, DriveThatDoesNotOpenShowsNothingOfThePreviousDrive) {
   Start();
   Select(*form, IndexOfModel(*form, "QUORVAN ZR-256T3A"));
   ASSERT_TRUE(form->imgTemp2->Visible) << "80 degrees: red";
-  ASSERT_NE(FindAttribute(form->smartAttributes, "AD"), nullptr);
+  ASSERT_NE(FindAttribute(form->smartAttributes, 0xAD), nullptr);
 
   sim::FaultRule refuse;  // the T3R in its USB enclosure stops opening
   refuse.site = sim::FaultSite::Open;
