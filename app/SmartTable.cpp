@@ -1,12 +1,12 @@
 // The S.M.A.R.T. attribute table of the selected drive, with the maker's own names for two
 // groups of models and the written/read counters of one group in GB or TB.
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
 
 #include "app/DriveCommandHold.h"
+#include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "app/SmartTable.h"
 #include "disklib/device/ResultCodes.h"
@@ -66,6 +66,15 @@ std::string TwoDecimals(double value, char separator) {
   return result;
 }
 
+// `megabytes` / `divisor` to hundredths, ties to even as "%.2f" rounds the size texts.
+double Hundredths(uint64_t megabytes, uint64_t divisor) {
+  const uint64_t scaled = megabytes * 100;
+  uint64_t hundredths = scaled / divisor;
+  const uint64_t twiceRest = scaled % divisor * 2;
+  if (twiceRest > divisor || (twiceRest == divisor && hundredths % 2 == 1)) ++hundredths;
+  return static_cast<double>(hundredths) / 100;
+}
+
 }  // namespace
 
 SmartGroup SmartGroupOf(const std::string& model) {
@@ -86,28 +95,20 @@ std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attr
   return it != names.end() ? it->second : attribute.description;
 }
 
-std::string ReexpressedCounter(const std::string& rawText, char separator) {
-  const char* unit = nullptr;
-  size_t at = std::string::npos;
-  for (const char* candidate : {"GB", "TB", "MB"}) {
-    at = rawText.find(candidate);
-    if (at != std::string::npos) {
-      unit = candidate;
-      break;
-    }
+std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char separator) {
+  if (RawValueOf(&attribute) < 0) return "";  // shown as FFFFFFFFFFFF: no size at all
+  const uint64_t megabytes = static_cast<uint64_t>(attribute.raw);
+  // Scaled from the size as its text gives it (whole MB, else GB or TB to hundredths) in
+  // single precision: that rounding is part of the figure the page shows.
+  if (megabytes < 1024) {
+    const double s = static_cast<double>(megabytes) * 32;
+    return TwoDecimals(s < 1024 ? 0 : s / 1024, separator) + " GB";
   }
-  if (!unit) return "";
-  std::string number = rawText.substr(0, at);
-  while (!number.empty() && number.back() == ' ') number.pop_back();
-  for (char& c : number)
-    if (c == separator) c = '.';
-  const double s = static_cast<double>(static_cast<float>(std::strtod(number.c_str(), nullptr))) * 32;
-  const std::string u = unit;
-  if (u == "TB") return TwoDecimals(s, separator) + " TB";
-  if (s >= 1048576) return "";
-  if (u == "GB") return s < 1024 ? TwoDecimals(s, separator) + " GB"
-                                 : TwoDecimals(s / 1024, separator) + " TB";
-  return s < 1024 ? TwoDecimals(0, separator) + " GB" : TwoDecimals(s / 1024, separator) + " GB";
+  if (megabytes < 1048576) {
+    const double s = static_cast<float>(Hundredths(megabytes, 1024)) * 32.0;
+    return s < 1024 ? TwoDecimals(s, separator) + " GB" : TwoDecimals(s / 1024, separator) + " TB";
+  }
+  return TwoDecimals(static_cast<float>(Hundredths(megabytes, 1048576)) * 32.0, separator) + " TB";
 }
 
 void TfrmMainForm::RefreshSmartTable() {
@@ -139,7 +140,7 @@ void TfrmMainForm::RefreshSmartTable() {
       const bool reexpressed =
           group == SmartGroup::B && (attribute.idNumber == 0xF1 || attribute.idNumber == 0xF2);
       StringGrid1->SetCell(2, row, reexpressed
-                                       ? ReexpressedCounter(attribute.rawText, device->decimalSeparator)
+                                       ? ReexpressedCounter(attribute, device->decimalSeparator)
                                        : attribute.rawText);
       StringGrid1->SetCell(3, row, attribute.normalizedText);
       StringGrid1->SetCell(4, row, attribute.thresholdText);

@@ -373,15 +373,24 @@ TEST(SmartTableTexts, GroupsNamesAndReexpressedCounters) {
   }
 
   struct Counter {
-    const char* raw;
+    uint64_t megabytes;  // the raw column shows it as "40.00 GB", "500 MB", ...
     const char* text;
   };
-  const Counter counters[] = {{"40.00 GB    ", "1.25 TB"},   {"20 MB       ", "0.00 GB"},   {"500 MB", "15.62 GB"},
-                              {"10.00 GB", "320.00 GB"},       {"1.50 TB", "48.00 TB"},
-                              {"64 MB", "2.00 GB"},            {"40000 GB", ""},
-                              {"1234", ""}};
-  for (const Counter& c : counters) EXPECT_EQ(ReexpressedCounter(c.raw, '.'), c.text) << c.raw;
-  EXPECT_EQ(ReexpressedCounter("40,00 GB", ','), "1,25 TB");
+  // 10245 MB reads "10.00 GB" and 1152 MB "1.12 GB" (a tie, to even): the counter is scaled
+  // from the figure shown, not from the exact size.
+  const Counter counters[] = {{40960, "1.25 TB"},    {20, "0.00 GB"},      {500, "15.62 GB"},
+                              {10240, "320.00 GB"},  {1572864, "48.00 TB"}, {64, "2.00 GB"},
+                              {10245, "320.00 GB"},  {1152, "35.84 GB"}};
+  _SMART_ATTRIBUTE_DATA counter;
+  for (const Counter& c : counters) {
+    counter.raw = static_cast<int64_t>(c.megabytes);
+    EXPECT_EQ(ReexpressedCounter(counter, '.'), c.text) << c.megabytes;
+  }
+  counter.raw = 40960;
+  EXPECT_EQ(ReexpressedCounter(counter, ','), "1,25 TB");
+  counter.raw48 = 0xFFFFFFFFFFFF;  // the drive has no value: the raw column reads FFFFFFFFFFFF
+  counter.raw = static_cast<int64_t>(counter.raw48);
+  EXPECT_EQ(ReexpressedCounter(counter, '.'), "");
 }
 
 TEST_F(AppTest, SmartPageListsTheAttributesWithTheGroupsNames) {
