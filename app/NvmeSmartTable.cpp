@@ -1,6 +1,7 @@
 // The S.M.A.R.T. page of the maker's NVMe drive: the fields of its health log by name, in the
 // grid the ATA attributes use. The ID column holds the field's byte offset in the log, the
-// third its value with the unit; the drive has no normalised values or thresholds.
+// third its value with the unit; the drive has no normalised values or thresholds, so the
+// grid shows three columns (the attribute page sets its five again).
 #include <cstdio>
 #include <string>
 
@@ -42,11 +43,10 @@ std::string DataBytes(const NvmeCounter& units, char separator) {
 }  // namespace
 
 void TfrmMainForm::RefreshNvmeSmartTable(_HARD_DRIVE& drive) {
+  StringGrid1->ColCount = 3;
   StringGrid1->SetCell(0, 0, Text(56));
   StringGrid1->SetCell(1, 0, Text(57));
   StringGrid1->SetCell(2, 0, Text(kValueHeaderText));
-  StringGrid1->SetCell(3, 0, "");
-  StringGrid1->SetCell(4, 0, "");
 
   _NVME_HEALTH health;
   if (device->NvmeHealthLog(drive.DevicePath, commandLog, health) != Result::Pass) {
@@ -85,8 +85,6 @@ void TfrmMainForm::RefreshNvmeSmartTable(_HARD_DRIVE& drive) {
       StringGrid1->SetCell(0, row, Offset(offset));
       StringGrid1->SetCell(1, row, name);
       StringGrid1->SetCell(2, row, value);
-      StringGrid1->SetCell(3, row, "");
-      StringGrid1->SetCell(4, row, "");
     };
     int text = kFirstFieldText;
     for (const Field& field : fields) add(field.offset, Text(text++), field.value);

@@ -124,6 +124,7 @@ void TfrmMainForm::RefreshSmartTable() {
     RefreshNvmeSmartTable(drive);
     return;
   }
+  StringGrid1->ColCount = 5;  // the NVMe page shows three
   _COMMAND_ROUTE route = RouteForDrive(drive);
   for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
 

@@ -1,5 +1,5 @@
 // The S.M.A.R.T. page of the maker's NVMe drive: the health log's fields by name with their
-// values and units in the attribute grid, and the ATA page as it was after it.
+// values and units in three columns of the attribute grid, and the ATA page as it was after it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,8 +47,7 @@ TEST_F(AppTest, NvmeSmartPageListsTheHealthLogByName) {
   EXPECT_EQ(grid.Cell(0, 0), "ID");
   EXPECT_EQ(grid.Cell(1, 0), "Description");
   EXPECT_EQ(grid.Cell(2, 0), "Value");
-  EXPECT_EQ(grid.Cell(3, 0), "") << "an NVMe drive has no normalised values";
-  EXPECT_EQ(grid.Cell(4, 0), "") << "nor thresholds";
+  EXPECT_EQ(grid.ColCount, 3) << "an NVMe drive has no normalised values nor thresholds";
   // The fixture's health log; the ID is the field's byte offset in the log.
   const std::string celsius = " \xC2\xB0" "C";
   const std::vector<std::vector<std::string>> expected = {
@@ -78,13 +77,13 @@ TEST_F(AppTest, NvmeSmartPageListsTheHealthLogByName) {
     EXPECT_EQ(rows[i].id, expected[i][0]) << i;
     EXPECT_EQ(rows[i].name, expected[i][1]) << i;
     EXPECT_EQ(rows[i].value, expected[i][2]) << rows[i].name;
-    EXPECT_EQ(grid.Cell(3, static_cast<int>(i) + 1), "") << "nothing left of an ATA row";
   }
   EXPECT_FALSE(grid.ColSizing);
 
   // The system disk chosen next gets its attribute page as ever.
   form->cboDrives->SetItemIndex(0);
   form->cboDrivesChange(form->cboDrives);
+  EXPECT_EQ(grid.ColCount, 5);
   EXPECT_EQ(grid.Cell(2, 0), "Raw");
   EXPECT_EQ(grid.Cell(4, 0), "Threshold");
   ASSERT_EQ(grid.RowCount, static_cast<int>(form->smartAttributes.size()) + 1);
