@@ -12,7 +12,7 @@ using namespace ui;
 
 namespace {
 
-constexpr int kFirstFieldText = 100;  // texts 100 ... 117 name the fields in log order
+constexpr int kFirstFieldText = 100;  // texts 100 ... 116 name the fields in log order
 constexpr int kSensorText = 117;      // "Temperature Sensor %d"
 constexpr int kMinutesText = 118, kHoursText = 119, kValueHeaderText = 120;
 
