@@ -9,7 +9,7 @@
 //   DriveList.cpp         the drive list, device changes, SetActionsBusy
 //   DriveStatus.cpp       the status values of the selected drive
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
-//   SmartTable.cpp        the S.M.A.R.T. table
+//   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
 //   maintenance/*.cpp     secure format, firmware update, diagnostic scan, accelerator,
 //                         controllers and the PCIe link (their window-free logic is the
@@ -165,6 +165,8 @@ class TfrmMainForm : public ui::TForm {
 
   // --- S.M.A.R.T. table (SmartTable.cpp)
   void RefreshSmartTable();
+  // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp).
+  void RefreshNvmeSmartTable(_HARD_DRIVE& drive);
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
   void StringGrid1Click(ui::TObject* sender);

@@ -121,6 +121,11 @@ void TfrmMainForm::RefreshSmartTable() {
     StringGrid1->RowCount = 1;
     return;
   }
+  if (drive.BusName == "NVMe") {  // a health log instead of attributes
+    RefreshNvmeSmartTable(drive);
+    return;
+  }
+  StringGrid1->ColCount = 5;  // the NVMe page shows three
   _COMMAND_ROUTE route = RouteForDrive(drive);
   for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
 

@@ -102,6 +102,8 @@ void TStringGrid::SetTopRow(int row) {
 
 void TStringGrid::Changed() {
   if (Handle()) {
+    // Fewer rows than before: the last ones stay in view instead of an empty band.
+    if (topRow_ > RowCount - VisibleRows()) topRow_ = RowCount - VisibleRows();
     if (topRow_ < FixedRows) topRow_ = FixedRows;
     UpdateScrollBar();
     InvalidateRect(Handle(), nullptr, FALSE);

@@ -37,6 +37,23 @@ int TextWidthIn(const ui::TFont& font, const std::string& text) {
   return measure.Canvas().TextWidth(text);
 }
 
+// Every column inside the grid, each header and value as wide as its column allows.
+void ExpectColumnsFit(ui::TStringGrid& grid) {
+  RECT client;
+  GetClientRect(grid.Handle(), &client);
+  int right = 0;
+  for (int column = 0; column < grid.ColCount; ++column) {
+    right += grid.ColWidth(column) + 1;
+    for (int row = 0; row < grid.RowCount; ++row) {
+      std::string text = grid.Cell(column, row);
+      text.erase(text.find_last_not_of(' ') + 1);  // the records pad names with blanks
+      EXPECT_LE(6 + TextWidthIn(grid.Font, text), grid.ColWidth(column))
+          << "column " << column << " row " << row << ": " << text;
+    }
+  }
+  EXPECT_LE(right, client.right) << "the last column runs past the grid's edge";
+}
+
 using apptest::T3rWithoutReservedSpace;
 
 using apptest::AttributeOf;
@@ -100,19 +117,35 @@ TEST_F(AppTest, FiguresAndSmartColumnsFitInEveryLanguage) {
     form->btnTab1Click(form->btnTab[7]);
     ui::TStringGrid& grid = *form->StringGrid1;
     ASSERT_GT(grid.RowCount, 5);
-    RECT client;
-    GetClientRect(grid.Handle(), &client);
-    int right = 0;
-    for (int column = 0; column < grid.ColCount; ++column) {
-      right += grid.ColWidth(column) + 1;
-      for (int row = 0; row < grid.RowCount; ++row) {
-        std::string text = grid.Cell(column, row);
-        text.erase(text.find_last_not_of(' ') + 1);  // the records pad names with blanks
-        EXPECT_LE(6 + TextWidthIn(grid.Font, text), grid.ColWidth(column))
-            << "column " << column << " row " << row << ": " << text;
-      }
+    ExpectColumnsFit(grid);
+    ui::Application->MainForm = nullptr;
+    form.reset();
+  }
+}
+
+// The NVMe drive's page in every language: the health log's names from the language's own
+// block, and its columns inside the grid.
+TEST_F(AppTest, NvmeSmartNamesAndColumnsFitInEveryLanguage) {
+  for (const uint16_t language : kLanguages) {
+    SCOPED_TRACE(language);
+    apptest::UseMachine("demo");
+    sim::Current().system.version.userLanguage = language;
+    Start();
+    SelectModel(*form, "QUORVAN NV-1000Q4");
+    form->btnTab1Click(form->btnTab[7]);
+    ui::TStringGrid& grid = *form->StringGrid1;
+    ASSERT_EQ(grid.RowCount, 20);  // 17 fields and 2 sensors
+    EXPECT_EQ(grid.Cell(2, 0), form->Text(120));
+    for (int row = 1; row <= 17; ++row) {
+      EXPECT_FALSE(grid.Cell(1, row).empty()) << row;
+      EXPECT_EQ(grid.Cell(1, row), form->Text(99 + row)) << row;
     }
-    EXPECT_LE(right, client.right) << "the last column runs past the grid's edge";
+    if (language != 0x0409) {
+      EXPECT_NE(grid.Cell(1, 1), "Critical Warning") << "not translated";
+    }
+    EXPECT_NE(grid.Cell(1, 19).find('2'), std::string::npos) << grid.Cell(1, 19);
+    EXPECT_NE(grid.Cell(2, 12).find(form->Text(119)), std::string::npos) << "hours' unit";
+    ExpectColumnsFit(grid);
     ui::Application->MainForm = nullptr;
     form.reset();
   }

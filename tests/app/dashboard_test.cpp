@@ -72,10 +72,11 @@ TEST_F(AppTest, ListItemsCarryTheVolumeLetters) {
     if (drive.Identify.model.rfind("Brightwater", 0) == 0) letters = " [E:]";
     if (drive.Identify.model.rfind("QUORVAN ZR-128T3R", 0) == 0) letters = " [G:]";
     if (drive.Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) letters = " [I:]";
+    if (drive.Identify.model.rfind("QUORVAN NV-1000Q4", 0) == 0) letters = " [J:]";
     EXPECT_EQ(form->cboDrives->Item(static_cast<int>(i)), drive.DisplayText + letters)
         << drive.Identify.model;
   }
-  EXPECT_EQ(form->supportedCount, 4);  // the foreign drive is listed but not supported
+  EXPECT_EQ(form->supportedCount, 5);  // the foreign drive is listed but not supported
 }
 
 TEST_F(AppTest, ForeignDriveShowsNoValuesAndOffersNoAction) {
@@ -578,9 +579,9 @@ TEST_F(AppTest, PullingTheLastDriveShowsMessage33AndEnds) {
   apptest::UseMachine("demo");
   Start();
   form->FormActivate();
-  for (const char* disk : {"disk0", "disk1", "disk2", "disk3"})
+  for (const char* disk : {"disk0", "disk1", "disk2", "disk3", "disk4"})
     ASSERT_TRUE(sim::PullDisk(sim::Current(), disk));
-  ASSERT_TRUE(sim::PullDiskAndNotify("disk4"));
+  ASSERT_TRUE(sim::PullDiskAndNotify("disk5"));
   auto shown33 = [&] {
     const std::vector<std::string> texts = Messages();
     return std::find(texts.begin(), texts.end(), "No Hard Disk found !") != texts.end();

@@ -54,6 +54,25 @@ TEST_F(AppTest, MakersNvmeDriveShowsCapacitySpaceLifeAndTemperature) {
   EXPECT_FALSE(WarnedOfLife(Messages()));
 }
 
+// The demo PC's NVMe drive, listed after its other drives.
+TEST_F(AppTest, DemoNvmeDriveShowsCapacityLifeAndTemperature) {
+  apptest::UseMachine("demo");
+  Start();
+  const int index = IndexOfModel(*form, "QUORVAN NV-1000Q4");
+  ASSERT_EQ(index, static_cast<int>(form->drives.size()) - 1);
+  form->cboDrives->SetItemIndex(index);
+  form->cboDrivesChange(form->cboDrives);
+  ASSERT_TRUE(apptest::PumpUntil([&] { return !form->tmrARS.Enabled; }));
+  EXPECT_EQ(form->lbCap->Caption.get(), " 931.5");
+  EXPECT_EQ(form->lbFreeCap->Caption.get(), " 683.6 GB");  // 734 003 200 000 bytes free on J:
+  EXPECT_EQ(form->healthTarget, 2);                       // 2 % used
+  EXPECT_EQ(form->lbLife->Caption.get(), "98 %");
+  EXPECT_EQ(form->driveTemperature, 38);  // 311 K
+  EXPECT_EQ(form->lbTemperature->Caption.get(), "38 \xC2\xB0" "C");
+  EXPECT_EQ(form->lblLinkSpeed->Caption.get(), "Gen3x4");
+  EXPECT_FALSE(WarnedOfLife(Messages()));
+}
+
 TEST_F(AppTest, MakersNvmeDriveWarnsOfItsLife) {
   struct Case {
     const char* label;

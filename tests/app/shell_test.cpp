@@ -14,9 +14,11 @@ namespace {
 std::string DemoWithForeignDrivesOnly() {
   return apptest::DemoWith([](json& machine) {
     for (json& disk : machine["disks"]) {
-      json& identify = disk["identify"];
+      // The NVMe drive names itself in its controller page, the others in their identify page.
+      json& identify = disk.contains("nvme") ? disk["nvme"] : disk["identify"];
       const std::string model = identify.value("model", "");
-      if (model.rfind("QUORVAN ZR", 0) == 0 || model.rfind("Halon", 0) == 0)
+      if (model.rfind("QUORVAN ZR", 0) == 0 || model.rfind("QUORVAN NV", 0) == 0 ||
+          model.rfind("Halon", 0) == 0)
         identify["model"] = "Brightwater BW1000 SSD";
     }
   });

@@ -118,7 +118,7 @@ TEST_F(DemoReport, SaysWhatItIsAndDescribesTheSystemAsTheOsCommand) {
 TEST_F(DemoReport, DrivesMatchTheScanTextLineByLine) {
   const json& drives = (*report)["drives"];
   const auto lines = Lines(RunCli("--log"));
-  ASSERT_EQ(drives.size(), 5u);
+  ASSERT_EQ(drives.size(), 6u);
   ASSERT_GT(lines.size(), drives.size());
   EXPECT_EQ(lines[0], std::to_string(drives.size()) + " drives (* the maker's)");
   size_t at = 1;
@@ -153,6 +153,16 @@ TEST_F(DemoReport, IdentifyMatchesTheIdentifyCommand) {
     const json& step = drive["identify"];
     const auto lines = Lines(RunCli("identify " + Quoted(drive["devicePath"])));
     size_t at = 0;
+    if (drive["bus"]["name"] == "NVMe") {  // the controller's page, printed field by field
+      const auto read = CheckStepText(step, lines, at);
+      EXPECT_EQ(at, lines.size());
+      const json& nvme = step["values"]["nvme"];
+      EXPECT_EQ(nvme["model"], ValueAfter(read, "Model"));
+      EXPECT_EQ(nvme["serialNumber"], ValueAfter(read, "Serial Number"));
+      EXPECT_EQ(nvme["firmwareRevision"], ValueAfter(read, "Firmware Revision"));
+      EXPECT_EQ(nvme["model"], Trimmed(drive["model"]));
+      continue;
+    }
     EXPECT_TRUE(CheckStepText(step, lines, at).empty());
     EXPECT_EQ(at, lines.size());
     ASSERT_EQ(step["result"]["code"], 1) << drive["title"];
@@ -175,6 +185,16 @@ TEST_F(DemoReport, SmartAttributesMatchTheDumpRows) {
     const json& step = drive["smart"];
     const auto lines = Lines(RunCli("smart " + Quoted(drive["devicePath"])));
     size_t at = 0;
+    if (drive["bus"]["name"] == "NVMe") {  // the health log instead of attributes
+      const auto read = CheckStepText(step, lines, at);
+      EXPECT_EQ(at, lines.size());
+      const json& health = step["values"]["health"];
+      EXPECT_EQ(std::to_string(health["percentageUsed"].get<int>()) + " %",
+                ValueAfter(read, "Percentage Used"));
+      EXPECT_EQ(std::to_string(health["powerOnHours"].get<uint64_t>()) + " hours",
+                ValueAfter(read, "Power On Hours"));
+      continue;
+    }
     CheckStepText(step, lines, at);
     EXPECT_EQ(at, lines.size());
     const json& attributes = step["values"]["attributes"];

@@ -21,7 +21,7 @@ sleep 2
 
 
 shot 01-drive-1
-for n in 2 3 4 5; do
+for n in 2 3 4 5 6; do
   click 270 61                    # open the drive list
   sleep 0.8
   [ "$n" = 2 ] && shot 02-list-open

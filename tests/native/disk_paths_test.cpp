@@ -77,7 +77,7 @@ TEST(DiskPaths, VolumeThatDoesNotAnswerIsLeftOut) {
   ASSERT_TRUE(enumerator.CollectVolumes());
   std::vector<std::string> roots;
   for (const auto& volume : enumerator.Volumes) roots.push_back(volume.Root);
-  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "E:\\", "F:\\", "G:\\", "I:\\"}));
+  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "E:\\", "F:\\", "G:\\", "I:\\", "J:\\"}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(DiskScan, DemoListsItsDrivesInAddressOrderWithTheirLetters) {
       "ATA  - Brightwater BW2000 HDD 01.01A01 [E:]",
       "USB  - QUORVAN ZR-128T3R T3R0B05 [G:]",
       "ATA  - QUORVAN ZR-512T3NM T3N0A05 [I:]",
+      "NVMe - QUORVAN NV-1000Q4 Q4N1A05 [J:]",
   };
   EXPECT_EQ(lines, expected);
 
@@ -257,7 +258,7 @@ TEST(DiskScan, FailureInOneDiskDoesNotStopTheWalk) {
   enumerator.DisableFirmwareFilter();
   std::vector<_HARD_DRIVE> drives;
   EXPECT_TRUE(enumerator.Scan(drives));
-  EXPECT_EQ(drives.size(), 4u);
+  EXPECT_EQ(drives.size(), 5u);
   EXPECT_FALSE(test::Listed(drives, "Halon"));
 }
 

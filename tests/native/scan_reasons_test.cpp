@@ -80,7 +80,7 @@ TEST(ScanReasons, OptionsVolumesAndFailures) {
     sim::Current().volumes.clear();
     DiskEnumerator enumerator;
     const auto lines = ScanLogOf(enumerator);
-    EXPECT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.size(), 6u);
     for (const auto& line : lines) EXPECT_EQ(ReasonFor({line}, "\\\\?\\"), "the machine lists no volume");
   }
   {

@@ -95,6 +95,17 @@ TEST_F(GridTest, ScrollingKeepsTheFixedRowAndMovesTheRest) {
   EXPECT_EQ(grid->TopRow(), 30 - grid->VisibleRows()) << "stops at the last row";
 }
 
+TEST_F(GridTest, FewerRowsKeepTheLastOnesInView) {
+  grid->SetTopRow(30);
+  ASSERT_EQ(grid->TopRow(), 30 - grid->VisibleRows());
+  grid->RowCount = 8;  // a shorter table filled in while scrolled down
+  EXPECT_EQ(grid->TopRow(), 8 - grid->VisibleRows());
+  Repaint();
+  EXPECT_EQ(ScreenPixel(0, 7), Colour(0, 7)) << "the last row at the bottom";
+  grid->RowCount = 3;  // fewer rows than fit
+  EXPECT_EQ(grid->TopRow(), 1);
+}
+
 TEST_F(GridTest, ClickSelectsTheRowUnderTheMouse) {
   RECT cell = grid->CellRect(1, 2);
   uitest::ClickAt(grid->Handle(), cell.left + 10, cell.top + 5);
