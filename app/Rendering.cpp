@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/MainForm.h"
+#include "app/NComboBox.h"
 #include "app/Rendering.h"
 #include "ui/Application.h"
 #include "ui/Pictures.h"
@@ -105,13 +106,14 @@ void TfrmMainForm::ShowLinkSpeed(double gbps) {
 }
 
 void TfrmMainForm::DrawUsedGauge(double percent) {
-  const int width = imgUsed->Width, height = imgUsed->Height;
-  TBitmap sector(width, height);
+  // Copied pixel by pixel from the full disc, which is drawn at the window's DPI.
+  const TBitmap& full = imgUsed100->Picture;
+  TBitmap sector(imgUsed->Width, imgUsed->Height, full.Dpi());
   sector.Canvas().Brush.Style = bsSolid;
   sector.Canvas().Brush.Color = pictures::Cutout;
-  sector.Canvas().FillRect({0, 0, width, height});
+  sector.Canvas().FillRect({0, 0, imgUsed->Width, imgUsed->Height});
+  const int width = sector.PixelWidth(), height = sector.PixelHeight();
   const int cx = width / 2, cy = height / 2, radius = width / 2;
-  const TBitmap& full = imgUsed100->Picture;
   for (int k = 0; 3 * percent * 3.6 > k; ++k) {
     const double angle = k / 3.0 * kPi / 180;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
@@ -209,6 +211,22 @@ void TfrmMainForm::ShowTemperature(int celsius) {
   const bool hot = celsius >= hotCelsius;
   imgTemp1->Visible = !hot;
   imgTemp2->Visible = hot;
+}
+
+void TfrmMainForm::FormDpiChanged(TObject*) {
+  DrawPictures();
+  DrawUsedGauge(usedShown);
+  if (imgARS->Visible) DrawHealthNeedle(static_cast<int>(healthShown));
+  ShowLinkSpeed(linkSpeed);
+  if (comboPainter) {
+    comboPainter.reset();  // gives the drive list its procedure back
+    comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
+                                                Image7->Picture, Image11->Picture);
+    comboPainter->SetFlags(acceleratorFlags);
+    comboPainter->Install();
+    comboPainter->PaintBox(0, 0);
+  }
+  if (StringGrid1->RowCount > StringGrid1->FixedRows) FitSmartColumns();
 }
 
 namespace {
