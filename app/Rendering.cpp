@@ -7,6 +7,7 @@
 #include "app/NComboBox.h"
 #include "app/Rendering.h"
 #include "ui/Application.h"
+#include "ui/Dpi.h"
 #include "ui/Pictures.h"
 
 using namespace ui;
@@ -114,8 +115,10 @@ void TfrmMainForm::DrawUsedGauge(double percent) {
   sector.Canvas().FillRect({0, 0, imgUsed->Width, imgUsed->Height});
   const int width = sector.PixelWidth(), height = sector.PixelHeight();
   const int cx = width / 2, cy = height / 2, radius = width / 2;
-  for (int k = 0; 3 * percent * 3.6 > k; ++k) {
-    const double angle = k / 3.0 * kPi / 180;
+  // Rays close enough that the rim has no gaps: three a degree at 96 DPI, more for more pixels.
+  const int raysPerDegree = (3 * full.Dpi() + kDesignDpi - 1) / kDesignDpi;
+  for (int k = 0; raysPerDegree * percent * 3.6 > k; ++k) {
+    const double angle = static_cast<double>(k) / raysPerDegree * kPi / 180;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int r = 0; r < radius; ++r) {
       const int x = static_cast<int>(cx + r * cosA), y = static_cast<int>(cy - r * sinA);
