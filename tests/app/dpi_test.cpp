@@ -39,11 +39,12 @@ void CollectLabels(TContainer& container, std::vector<TLabel*>& labels) {
 }
 
 TEST_F(AppTest, DpiChangeLaysTheWindowOutAgainAtTheSuggestedPlace) {
+  apptest::UseMachine("demo");
   Start();
   form->Show();
   apptest::Pump(50);
-  const HFONT gridFontAt96 = reinterpret_cast<HFONT>(
-      SendMessageW(form->StringGrid1->Handle(), WM_GETFONT, 0, 0));
+  const HFONT listFontAt96 =
+      reinterpret_cast<HFONT>(SendMessageW(form->cboDrives->Handle(), WM_GETFONT, 0, 0));
 
   struct Case {
     int dpi;
@@ -77,20 +78,23 @@ TEST_F(AppTest, DpiChangeLaysTheWindowOutAgainAtTheSuggestedPlace) {
     // Child windows: placed and lettered at the new DPI.
     EXPECT_EQ(WindowSize(form->cboDrives->Handle()).cx, ScaleToDpi(520, c.dpi));
     EXPECT_EQ(WindowSize(form->StringGrid1->Handle()).cx, ScaleToDpi(518, c.dpi));
-    EXPECT_EQ(FontPixelHeight(form->StringGrid1->Handle()), ScaleToDpi(11, c.dpi));
+    EXPECT_EQ(FontPixelHeight(form->cboDrives->Handle()),
+              ScaleToDpi(form->cboDrives->Font.Height, c.dpi));
+    EXPECT_EQ(SendMessageW(form->cboDrives->Handle(), CB_GETITEMHEIGHT, 0, 0),
+              ScaleToDpi(form->cboDrives->ItemHeight(), c.dpi));
   }
-  // Back at 96 DPI the grid has the very font it started with.
-  EXPECT_EQ(reinterpret_cast<HFONT>(
-                SendMessageW(form->StringGrid1->Handle(), WM_GETFONT, 0, 0)),
-            gridFontAt96);
+  // Back at 96 DPI the drive list has the very font it started with.
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(form->cboDrives->Handle(), WM_GETFONT, 0, 0)),
+            listFontAt96);
 }
 
 // The window's own drawing keeps the capacity figure in the accent colour inside its label
 // at every DPI: the figure is drawn at the DPI, where the label is.
 TEST_F(AppTest, CapacityIsDrawnInsideItsLabelAtEachDpi) {
+  apptest::UseMachine("demo");
   Start();
-  form->FormActivate();
-  ASSERT_TRUE(apptest::PumpUntil([&] { return form->lbCap->Visible && !form->lbCap->Caption.get().empty(); }));
+  ASSERT_TRUE(apptest::PumpUntil([&] { return !form->tmrUsed.Enabled && !form->tmrARS.Enabled; }));
+  ASSERT_EQ(form->lbCap->Caption.get(), " 238.4");
   for (int dpi : {96, 144, 192}) {
     SCOPED_TRACE(dpi);
     form->ChangeDpi(dpi);
@@ -106,12 +110,13 @@ TEST_F(AppTest, CapacityIsDrawnInsideItsLabelAtEachDpi) {
   }
 }
 
-// Each label with a one-line caption holds its text at 144 and 192 DPI as it does at 96:
-// text is measured at the DPI, where it does not grow exactly in proportion.
+// Each label with a one-line caption holds its text at 96, 144 and 192 DPI: the text's width
+// and its characters' height (the font's cell less the room for accents) fit the label's
+// place in pixels. Text is measured at the DPI, where it does not grow exactly in proportion.
 TEST_F(AppTest, EveryLabelHoldsItsTextAtEachDpi) {
+  apptest::UseMachine("demo");
   Start();
-  form->FormActivate();
-  apptest::Pump(200);
+  apptest::PumpUntil([&] { return !form->tmrUsed.Enabled && !form->tmrARS.Enabled; });
   std::vector<TLabel*> labels;
   CollectLabels(*form, labels);
   ASSERT_GT(labels.size(), 20u);
@@ -130,9 +135,11 @@ TEST_F(AppTest, EveryLabelHoldsItsTextAtEachDpi) {
       SIZE text = {};
       const std::wstring wide = Utf16(caption);
       GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &text);
+      TEXTMETRICW metrics = {};
+      GetTextMetricsW(dc, &metrics);
       SelectObject(dc, old);
       EXPECT_LE(text.cx, form->Scaled(label->Width));
-      EXPECT_LE(text.cy, form->Scaled(label->Height));
+      EXPECT_LE(metrics.tmHeight - metrics.tmInternalLeading, form->Scaled(label->Height));
     }
   }
 }
