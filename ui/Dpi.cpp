@@ -30,11 +30,25 @@ int SystemDpi() {
   return dpi > 0 ? dpi : kDesignDpi;
 }
 
+namespace {
+// Bound at run time: Windows 7 and 8 have no such exports, and the program must start there.
+template <typename Proc>
+Proc User32Export(const char* name) {
+  return reinterpret_cast<Proc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+}  // namespace
+
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
+  using AdjustProc = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = User32Export<AdjustProc>("AdjustWindowRectExForDpi");
+  if (adjustForDpi && adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+}
+
 int WindowDpi(HWND window) {
-  // Bound at run time: Windows 7 and 8 have no such export, and the program must start there.
   using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowProc>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto getDpiForWindow = User32Export<GetDpiForWindowProc>("GetDpiForWindow");
   if (getDpiForWindow && window) {
     const UINT dpi = getDpiForWindow(window);
     if (dpi > 0) return static_cast<int>(dpi);

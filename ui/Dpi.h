@@ -25,4 +25,8 @@ int WindowDpi(HWND window);
 // The DPI the system was started with (the primary screen's).
 int SystemDpi();
 
+// AdjustWindowRectEx with the frame of a monitor at `dpi`; before Windows 10 (1607), the
+// system's frame.
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
+
 }  // namespace ui
