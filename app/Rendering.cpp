@@ -229,6 +229,8 @@ void TfrmMainForm::FormDpiChanged(TObject*) {
     comboPainter->Install();
     comboPainter->PaintBox(0, 0);
   }
+  // Texts measured again at the new DPI: the places that follow from their sizes too.
+  ArrangeLocalisedControls();
   if (StringGrid1->RowCount > StringGrid1->FixedRows) FitSmartColumns();
 }
 
