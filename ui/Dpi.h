@@ -19,8 +19,8 @@ int ScaleFromDpi(int pixels, int dpi);
 // Pixels to logical coordinates, rounded up: the logical size that holds that many pixels.
 int ScaleFromDpiUp(int pixels, int dpi);
 
-// The DPI of the monitor the window is on. Windows before 10 (1607) cannot tell it per
-// window: there the system's DPI stands for every monitor.
+// The DPI of the monitor the window is on: asked of the window (Windows 10 1607 and later) or
+// of its monitor (8.1); on Windows 7 and 8 the system's DPI stands for every monitor.
 int WindowDpi(HWND window);
 // The DPI the system was started with (the primary screen's).
 int SystemDpi();
