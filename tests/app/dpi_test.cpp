@@ -88,13 +88,14 @@ TEST_F(AppTest, DpiChangeLaysTheWindowOutAgainAtTheSuggestedPlace) {
             listFontAt96);
 }
 
-// The window's own drawing keeps the capacity figure in the accent colour inside its label
-// at every DPI: the figure is drawn at the DPI, where the label is.
+// The capacity figure is drawn at the DPI, in its label's scaled place and at the scaled
+// size: its accent-coloured pixels inside the label grow with the DPI.
 TEST_F(AppTest, CapacityIsDrawnInsideItsLabelAtEachDpi) {
   apptest::UseMachine("demo");
   Start();
   ASSERT_TRUE(apptest::PumpUntil([&] { return !form->tmrUsed.Enabled && !form->tmrARS.Enabled; }));
   ASSERT_EQ(form->lbCap->Caption.get(), " 238.4");
+  int insideAt96 = 0;
   for (int dpi : {96, 144, 192}) {
     SCOPED_TRACE(dpi);
     form->ChangeDpi(dpi);
@@ -105,8 +106,11 @@ TEST_F(AppTest, CapacityIsDrawnInsideItsLabelAtEachDpi) {
     for (int y = form->Scaled(at.y); y < form->Scaled(at.y + form->lbCap->Height); ++y)
       for (int x = form->Scaled(at.x); x < form->Scaled(at.x + form->lbCap->Width); ++x)
         if (painted.Pixel(x, y) == theme::Accent) ++inside;
-    // The digits cover about as much of the label as at 96 DPI, in pixels squared.
-    EXPECT_GT(inside, 60 * dpi / 96 * dpi / 96);
+    // The digits cover as much of the label as at 96 DPI: their pixels grow with the square
+    // of the DPI (less a little for the anti-aliased edges).
+    if (dpi == 96) insideAt96 = inside;
+    EXPECT_GT(insideAt96, 100);
+    EXPECT_GT(inside, insideAt96 * dpi / 96 * dpi / 96 * 8 / 10);
   }
 }
 
