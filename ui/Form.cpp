@@ -53,8 +53,8 @@ TForm::TForm(const std::string& className, const std::string& caption, int desig
   TTTOOLINFOW tool = HintTool(handle_);
   tool.lpszText = const_cast<wchar_t*>(L"");
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 320);
   dpi_ = WindowDpi(handle_);
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
   if (dpi_ != kDesignDpi) {
     SetWindowPos(handle_, nullptr, 0, 0, Scaled(width_), Scaled(height_),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,6 +78,7 @@ void TForm::ChangeDpi(int dpi, const RECT* windowRect) {
   SetWindowPos(handle_, nullptr, at.left, at.top, Scaled(width_), Scaled(height_),
                SWP_NOZORDER | SWP_NOACTIVATE);
   backBuffer_.SetSize(width_, height_, dpi_);
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
   NotifyScaleChanged(*this);
   SyncWindows(*this);
   if (OnDpiChanged) OnDpiChanged(this);
