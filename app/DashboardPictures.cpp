@@ -29,7 +29,7 @@ TColor Mix(TColor a, TColor b, double t) {
 
 // Sizes the image's picture and fills it: with the cut-out colour (transparent) or a colour.
 TCanvas& Begin(TImage* image, bool transparent, TColor fill = theme::Background) {
-  image->Picture.SetSize(image->Width, image->Height);
+  image->Picture.SetSize(image->Width, image->Height, image->Form()->Dpi());
   image->Transparent = transparent;
   image->Picture.TransparentColor = transparent ? kCut : clNone;
   TCanvas& canvas = image->Picture.Canvas();
@@ -69,11 +69,15 @@ void Disc(TCanvas& canvas, int left, int top, int size, TColor colour) {
   canvas.Pen.Style = psSolid;
 }
 
-// A half ring from the left through the top to the right; `colourAt` gets 0 ... 1.
+// A half ring from the left through the top to the right; `colourAt` gets 0 ... 1. Centre and
+// radii are logical; the ring is set pixel by pixel at the picture's DPI.
 template <typename ColourAt>
-void HalfRing(TBitmap& picture, int cx, int cy, double outer, double inner, ColourAt colourAt) {
-  for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x) {
+void HalfRing(TBitmap& picture, double cx, double cy, double outer, double inner,
+              ColourAt colourAt) {
+  const double scale = picture.Dpi() / 96.0;
+  cx *= scale, cy *= scale, outer *= scale, inner *= scale;
+  for (int y = 0; y < picture.PixelHeight(); ++y)
+    for (int x = 0; x < picture.PixelWidth(); ++x) {
       const double dx = x + 0.5 - cx, dy = cy - (y + 0.5);
       const double r = std::hypot(dx, dy);
       if (dy < -0.5 || r > outer || r < inner) continue;
@@ -157,7 +161,7 @@ void DriveGlyph(TCanvas& canvas, int left, int top, int width, int height, TColo
 void TfrmMainForm::DrawPictures() {
   // The window: rounded, a title band with the icon and the resting close/minimise glyphs.
   {
-    Picture.SetSize(540, 390);
+    Picture.SetSize(540, 390, Dpi());
     Picture.TransparentColor = kCut;
     TCanvas& canvas = Picture.Canvas();
     canvas.Brush.Color = kCut;
@@ -173,19 +177,19 @@ void TfrmMainForm::DrawPictures() {
     canvas.FillRect({1, 36, 539, 37});
     canvas.Pen.Style = psSolid;
     TBitmap icon, close, mini;
-    pictures::AppIcon(icon, 22);
+    pictures::AppIcon(icon, 22, Dpi());
     icon.Transparent = true;
     canvas.Draw(12, 7, icon);
-    pictures::CloseGlyph(close, false);
-    pictures::MinimiseGlyph(mini, false);
+    pictures::CloseGlyph(close, false, Dpi());
+    pictures::MinimiseGlyph(mini, false, Dpi());
     close.Transparent = mini.Transparent = true;
     canvas.Draw(514, 10, close);
     canvas.Draw(492, 10, mini);
     ShapeFromPicture();
   }
-  pictures::CloseGlyph(imgClose->Picture, true);
+  pictures::CloseGlyph(imgClose->Picture, true, Dpi());
   imgClose->Transparent = true;
-  pictures::MinimiseGlyph(imgMini->Picture, true);
+  pictures::MinimiseGlyph(imgMini->Picture, true, Dpi());
   imgMini->Transparent = true;
 
   // Page 1: seven tiles.
@@ -312,7 +316,9 @@ void TfrmMainForm::DrawPictures() {
     canvas.Pen.Style = psSolid;
   }
 
-  // Tray and menu images: the program's icon and the tick of the autorun item.
+  // Tray and menu images (made once, at the system's size): the program's icon and the tick
+  // of the autorun item.
+  if (ImageList2.Count() > 0) return;
   TBitmap icon, tick;
   pictures::AppIcon(icon, 16);
   ImageList2.Add(icon);

@@ -72,6 +72,7 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
   if (!dc) return;
   {
     TCanvas canvas(dc);
+    canvas.SetDpi(cboDrives->Dpi());
     canvas.Font.Assign(cboDrives->Font);
     canvas.Brush.Style = bsClear;
     const SIZE size = canvas.TextExtent(text);

@@ -142,7 +142,7 @@ void TfrmMainForm::ArrangeLocalisedControls() {
   lbBackground->Height = lbInfo[6]->Top + lbInfo[6]->Height + 10;
 
   lbSmartInfo->AutoSize = false;
-  TBitmap measure(1, 1);
+  TBitmap measure(1, 1, Dpi());  // measured at the window's DPI, where it is drawn
   measure.Canvas().Font.Assign(lbSmartInfo->Font);
   lbSmartInfo->Width = measure.Canvas().TextWidth(Text(55));
   CentreOn(lbSmartInfo, Image12);

@@ -162,6 +162,8 @@ class TfrmMainForm : public ui::TForm {
   void ShowTemperature(int celsius);
   void ActionMouseEnter(ui::TObject* sender);  // lbFormat, lbUpdate, lbVelocache, lbScan
   void ActionMouseLeave(ui::TObject* sender);
+  // The window moved to a screen of another DPI: every picture drawn again at it.
+  void FormDpiChanged(ui::TObject* sender);
 
   // --- S.M.A.R.T. table (SmartTable.cpp)
   void RefreshSmartTable();

@@ -311,6 +311,7 @@ void TfrmMainForm::ConnectHandlers() {
   };
   lbClose->OnClick = bind(&TfrmMainForm::lbCloseClick);
   OnEscape = bind(&TfrmMainForm::lbMiniClick);  // Esc puts the window away into the tray
+  OnDpiChanged = bind(&TfrmMainForm::FormDpiChanged);
   lbClose->OnMouseEnter = bind(&TfrmMainForm::lbCloseMouseEnter);
   lbClose->OnMouseLeave = bind(&TfrmMainForm::lbCloseMouseLeave);
   lbMini->OnClick = bind(&TfrmMainForm::lbMiniClick);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "ui/Dpi.h"
+
 using namespace ui;
 
 namespace {
@@ -38,18 +40,19 @@ bool TNComboBox::Flagged(int item) const {
 }
 
 void TNComboBox::DrawFrame(TCanvas& canvas, int frame, RECT rect) {
-  const int frameWidth = buttonStrip.Width() / 3;
+  const int frameWidth = buttonStrip.PixelWidth() / 3;
   if (frameWidth <= 0) return;
   // The strip's frames are copied, not drawn through the transparent colour.
-  StretchBlt(canvas.Handle(), rect.left, rect.top, rect.right - rect.left,
-             rect.bottom - rect.top, buttonStrip.DC(), frame * frameWidth, 0, frameWidth,
-             buttonStrip.Height(), SRCCOPY);
+  const RECT area = canvas.Scaled(rect);
+  StretchBlt(canvas.Handle(), area.left, area.top, area.right - area.left,
+             area.bottom - area.top, buttonStrip.DC(), frame * frameWidth, 0, frameWidth,
+             buttonStrip.PixelHeight(), SRCCOPY);
 }
 
 void TNComboBox::PaintBox(int state, int hover) {
   if (!combo->Handle()) return;
   const int width = combo->Width, height = combo->Height;
-  TBitmap buffer(width, height);
+  TBitmap buffer(width, height, combo->Dpi());
   TCanvas& canvas = buffer.Canvas();
   DrawFrame(canvas, state >= 0 && state <= 2 ? state : 0, {0, 0, width, height});
   const TBitmap& icon = Flagged(combo->ItemIndex()) ? flaggedIcon : normalIcon;
@@ -67,17 +70,20 @@ void TNComboBox::PaintBox(int state, int hover) {
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(0, 0, width, height);
   if (HDC dc = GetDC(combo->Handle())) {
-    BitBlt(dc, 0, 0, width, height, buffer.DC(), 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, buffer.PixelWidth(), buffer.PixelHeight(), buffer.DC(), 0, 0, SRCCOPY);
     ReleaseDC(combo->Handle(), dc);
   }
 }
 
 void TNComboBox::DrawListItem(const DRAWITEMSTRUCT& item) {
+  // The item's rectangle is in the list's pixels; drawing is logical, at the window's DPI.
+  const int dpi = combo->Dpi();
   const RECT& r = item.rcItem;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return;
+  const int pixelWidth = r.right - r.left, pixelHeight = r.bottom - r.top;
+  if (pixelWidth <= 0 || pixelHeight <= 0) return;
+  const int width = ScaleFromDpiUp(pixelWidth, dpi), height = ScaleFromDpiUp(pixelHeight, dpi);
   const int index = static_cast<int>(item.itemID);
-  TBitmap buffer(width, height);
+  TBitmap buffer(width, height, dpi);
   TCanvas& canvas = buffer.Canvas();
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   if (selected) {
@@ -89,17 +95,19 @@ void TNComboBox::DrawListItem(const DRAWITEMSTRUCT& item) {
   }
   const TBitmap& icon = Flagged(index) ? flaggedIcon : normalIcon;
   canvas.Draw(10, (height - icon.Height()) / 2, icon);
-  BitBlt(item.hDC, r.left, r.top, width, height, buffer.DC(), 0, 0, SRCCOPY);
+  BitBlt(item.hDC, r.left, r.top, pixelWidth, pixelHeight, buffer.DC(), 0, 0, SRCCOPY);
   if (selected && (item.itemState & ODS_FOCUS)) DrawFocusRect(item.hDC, &r);
   if (index < 0) return;
 
   TCanvas target(item.hDC);
+  target.SetDpi(dpi);
   target.Font.Assign(combo->Font);
   target.Font.Color = clBlack;
   target.Brush.Style = bsClear;
   const std::string text = combo->Item(index).substr(0, 127);
   const int lineHeight = textHeight > 0 ? textHeight : target.TextHeight("Ag");
-  target.TextOut(r.left + icon.Width() + 20, r.top + (height - lineHeight) / 2, text);
+  target.TextOut(ScaleFromDpi(r.left, dpi) + icon.Width() + 20,
+                 ScaleFromDpi(r.top, dpi) + (height - lineHeight) / 2, text);
 }
 
 void TNComboBox::ComboWindowProc(TMessage& message) {

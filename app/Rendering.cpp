@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "app/MainForm.h"
+#include "app/NComboBox.h"
 #include "app/Rendering.h"
 #include "ui/Application.h"
+#include "ui/Dpi.h"
 #include "ui/Pictures.h"
 
 using namespace ui;
@@ -105,15 +107,18 @@ void TfrmMainForm::ShowLinkSpeed(double gbps) {
 }
 
 void TfrmMainForm::DrawUsedGauge(double percent) {
-  const int width = imgUsed->Width, height = imgUsed->Height;
-  TBitmap sector(width, height);
+  // Copied pixel by pixel from the full disc, which is drawn at the window's DPI.
+  const TBitmap& full = imgUsed100->Picture;
+  TBitmap sector(imgUsed->Width, imgUsed->Height, full.Dpi());
   sector.Canvas().Brush.Style = bsSolid;
   sector.Canvas().Brush.Color = pictures::Cutout;
-  sector.Canvas().FillRect({0, 0, width, height});
+  sector.Canvas().FillRect({0, 0, imgUsed->Width, imgUsed->Height});
+  const int width = sector.PixelWidth(), height = sector.PixelHeight();
   const int cx = width / 2, cy = height / 2, radius = width / 2;
-  const TBitmap& full = imgUsed100->Picture;
-  for (int k = 0; 3 * percent * 3.6 > k; ++k) {
-    const double angle = k / 3.0 * kPi / 180;
+  // Rays close enough that the rim has no gaps: three a degree at 96 DPI, more for more pixels.
+  const int raysPerDegree = (3 * full.Dpi() + kDesignDpi - 1) / kDesignDpi;
+  for (int k = 0; raysPerDegree * percent * 3.6 > k; ++k) {
+    const double angle = static_cast<double>(k) / raysPerDegree * kPi / 180;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int r = 0; r < radius; ++r) {
       const int x = static_cast<int>(cx + r * cosA), y = static_cast<int>(cy - r * sinA);
@@ -209,6 +214,24 @@ void TfrmMainForm::ShowTemperature(int celsius) {
   const bool hot = celsius >= hotCelsius;
   imgTemp1->Visible = !hot;
   imgTemp2->Visible = hot;
+}
+
+void TfrmMainForm::FormDpiChanged(TObject*) {
+  DrawPictures();
+  DrawUsedGauge(usedShown);
+  if (imgARS->Visible) DrawHealthNeedle(static_cast<int>(healthShown));
+  ShowLinkSpeed(linkSpeed);
+  if (comboPainter) {
+    comboPainter.reset();  // gives the drive list its procedure back
+    comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
+                                                Image7->Picture, Image11->Picture);
+    comboPainter->SetFlags(acceleratorFlags);
+    comboPainter->Install();
+    comboPainter->PaintBox(0, 0);
+  }
+  // Texts measured again at the new DPI: the places that follow from their sizes too.
+  ArrangeLocalisedControls();
+  if (StringGrid1->RowCount > StringGrid1->FixedRows) FitSmartColumns();
 }
 
 namespace {

@@ -26,7 +26,7 @@ else
     wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
     nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
-    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode
+    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
   )
   triples=(x86_64-w64-mingw32 i686-w64-mingw32)
 fi

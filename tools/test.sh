@@ -32,6 +32,8 @@ echo "== end-to-end under Wine: the secure format refuses the system disk and na
 tests/e2e/format-guard.sh || status=1
 echo "== end-to-end under Wine: the main window by keyboard (Tab, Enter, Space, Esc, Alt+F4)"
 tests/e2e/keyboard.sh || status=1
+echo "== end-to-end under Wine: the main window at 96, 144 and 192 DPI, read back by OCR"
+tests/e2e/dpi.sh || status=1
 echo "== end-to-end under Wine: the diagnostic scan with the real speed-test library"
 tests/e2e/diagnostic.sh || status=1
 echo "== end-to-end under Wine: a firmware update against the stand-in service, the tool started"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Dpi.h"
 #include "ui/Form.h"
 #include "ui/Utf8.h"
 
@@ -177,8 +178,9 @@ class ClientAccessible final : public IAccessible {
     } else if (!IsSelf(child)) {
       return E_INVALIDARG;
     }
+    at = {form_.Scaled(at.x), form_.Scaled(at.y)};
     ClientToScreen(form_.Handle(), &at);
-    *left = at.x, *top = at.y, *width = size.cx, *height = size.cy;
+    *left = at.x, *top = at.y, *width = form_.Scaled(size.cx), *height = form_.Scaled(size.cy);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accNavigate(LONG, VARIANT, VARIANT* end) override {
@@ -190,6 +192,7 @@ class ClientAccessible final : public IAccessible {
     VariantInitLocal(child);
     POINT at = {x, y};
     ScreenToClient(form_.Handle(), &at);
+    at = {ScaleFromDpi(at.x, form_.Dpi()), ScaleFromDpi(at.y, form_.Dpi())};
     const std::vector<TControl*> children = Children();
     for (size_t i = 0; i < children.size(); ++i) {
       const POINT corner = children[i]->FormPosition();

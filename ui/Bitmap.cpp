@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui/Dpi.h"
+
 namespace ui {
 
 namespace {
@@ -19,7 +21,7 @@ TBitmap::~TBitmap() {
   if (bitmap_) DeleteObject(bitmap_);
 }
 
-void TBitmap::SetSize(int width, int height) {
+void TBitmap::SetSize(int width, int height, int dpi) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   canvas_.reset();
@@ -33,10 +35,13 @@ void TBitmap::SetSize(int width, int height) {
   bits_ = nullptr;
   width_ = width;
   height_ = height;
+  dpi_ = dpi > 0 ? dpi : kDesignDpi;
+  pixelWidth_ = ScaleToDpi(width, dpi_);
+  pixelHeight_ = ScaleToDpi(height, dpi_);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width > 0 ? width : 1;
-  info.bmiHeader.biHeight = -(height > 0 ? height : 1);
+  info.bmiHeader.biWidth = pixelWidth_ > 0 ? pixelWidth_ : 1;
+  info.bmiHeader.biHeight = -(pixelHeight_ > 0 ? pixelHeight_ : 1);
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -46,32 +51,33 @@ void TBitmap::SetSize(int width, int height) {
   dc_ = CreateCompatibleDC(nullptr);
   oldBitmap_ = SelectObject(dc_, bitmap_);
   canvas_ = std::make_unique<TCanvas>(dc_);
+  canvas_->SetDpi(dpi_);
 }
 
 void TBitmap::Assign(const TBitmap& other) {
-  SetSize(other.width_, other.height_);
+  SetSize(other.width_, other.height_, other.dpi_);
   if (bits_ && other.bits_) {
     GdiFlush();
-    std::memcpy(bits_, other.bits_, sizeof(uint32_t) * width_ * height_);
+    std::memcpy(bits_, other.bits_, sizeof(uint32_t) * pixelWidth_ * pixelHeight_);
   }
   Transparent = other.Transparent;
   TransparentColor = other.TransparentColor;
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-  if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
+  if (!bits_ || x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return clNone;
   GdiFlush();
-  return FromDib(bits_[y * width_ + x]);
+  return FromDib(bits_[y * pixelWidth_ + x]);
 }
 
 void TBitmap::SetPixel(int x, int y, TColor colour) {
-  if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!bits_ || x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return;
   GdiFlush();
-  bits_[y * width_ + x] = ToDib(colour);
+  bits_[y * pixelWidth_ + x] = ToDib(colour);
 }
 
 TColor TBitmap::EffectiveTransparentColor() const {
-  return TransparentColor != clNone ? TransparentColor : Pixel(0, height_ - 1);
+  return TransparentColor != clNone ? TransparentColor : Pixel(0, pixelHeight_ - 1);
 }
 
 }  // namespace ui

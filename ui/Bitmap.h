@@ -1,5 +1,6 @@
 // An off-screen picture: a 32-bit top-down DIB with its own device context and canvas, whose
-// pixels can be read and written directly.
+// pixels can be read and written directly. Its size is logical; made for a screen of more
+// than 96 DPI it has more pixels, and its canvas draws at that DPI.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +13,25 @@ namespace ui {
 class TBitmap {
  public:
   TBitmap() = default;
-  TBitmap(int width, int height) { SetSize(width, height); }
+  TBitmap(int width, int height, int dpi = 96) { SetSize(width, height, dpi); }
   ~TBitmap();
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  void SetSize(int width, int height);  // contents become black
+  void SetSize(int width, int height, int dpi = 96);  // contents become black
   void Assign(const TBitmap& other);
   bool Empty() const { return width_ == 0 || height_ == 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  int Dpi() const { return dpi_; }
+  int PixelWidth() const { return pixelWidth_; }
+  int PixelHeight() const { return pixelHeight_; }
   HBITMAP Handle() const { return bitmap_; }
   HDC DC() const { return dc_; }
   TCanvas& Canvas() { return *canvas_; }
 
-  TColor Pixel(int x, int y) const;  // clNone outside the picture
+  // In pixels (equal to logical coordinates at 96 DPI); clNone outside the picture.
+  TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor colour);
 
   // Transparent pictures leave out the pixels of TransparentColor when drawn; by default that
@@ -36,7 +41,8 @@ class TBitmap {
   TColor EffectiveTransparentColor() const;
 
  private:
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0, dpi_ = 96;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;

@@ -1,6 +1,9 @@
 #include "ui/Canvas.h"
 
+#include <vector>
+
 #include "ui/Bitmap.h"
+#include "ui/Dpi.h"
 #include "ui/Utf8.h"
 
 namespace ui {
@@ -10,6 +13,24 @@ TCanvas::~TCanvas() { ReleaseObjects(); }
 void TCanvas::SetHandle(HDC dc) {
   ReleaseObjects();
   dc_ = dc;
+}
+
+void TCanvas::SetDpi(int dpi) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  if (pen_) {  // its width is in pixels: made again at the next drawing
+    if (dc_ && oldPen_) SelectObject(dc_, oldPen_);
+    oldPen_ = nullptr;
+    DeleteObject(pen_);
+    pen_ = nullptr;
+  }
+}
+
+int TCanvas::Scaled(int logical) const { return ScaleToDpi(logical, dpi_); }
+
+RECT TCanvas::Scaled(RECT logical) const {
+  return {Scaled(logical.left), Scaled(logical.top), Scaled(logical.right),
+          Scaled(logical.bottom)};
 }
 
 void TCanvas::ReleaseObjects() {
@@ -32,7 +53,7 @@ void TCanvas::Realize() {
                     penMade_.Style != Pen.Style;
   if (penChanged) {
     static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_NULL};
-    HPEN pen = CreatePen(styles[Pen.Style], Pen.Width, Pen.Color);
+    HPEN pen = CreatePen(styles[Pen.Style], Scaled(Pen.Width), Pen.Color);
     HGDIOBJ old = SelectObject(dc_, pen);
     if (!oldPen_) oldPen_ = old;
     if (pen_) DeleteObject(pen_);
@@ -50,7 +71,7 @@ void TCanvas::Realize() {
     brush_ = brush;
     brushMade_ = Brush;
   }
-  HGDIOBJ old = SelectObject(dc_, Font.Handle());
+  HGDIOBJ old = SelectObject(dc_, Font.Handle(dpi_));
   if (!oldFont_) oldFont_ = old;
   SetTextColor(dc_, Font.Color);
   SetBkColor(dc_, Brush.Color);
@@ -68,7 +89,7 @@ SIZE TCanvas::TextExtent(const std::string& text) {
     GetTextMetricsW(dc_, &metrics);
     size.cy = metrics.tmHeight;
   }
-  return size;
+  return {ScaleFromDpiUp(size.cx, dpi_), ScaleFromDpiUp(size.cy, dpi_)};
 }
 
 int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
@@ -77,70 +98,96 @@ int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   Realize();
   std::wstring wide = Utf16(text);
-  ::TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  ::TextOutW(dc_, Scaled(x), Scaled(y), wide.c_str(), static_cast<int>(wide.size()));
 }
 
 void TCanvas::TextRect(RECT rect, const std::string& text, UINT format) {
   Realize();
   std::wstring wide = Utf16(text);
-  DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rect, format);
+  RECT area = Scaled(rect);
+  DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &area, format);
 }
 
-void TCanvas::MoveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
+RECT TCanvas::CalcTextRect(RECT rect, const std::string& text, UINT format) {
+  Realize();
+  std::wstring wide = Utf16(text);
+  RECT area = Scaled(rect);
+  DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &area, format | DT_CALCRECT);
+  return {rect.left, rect.top, rect.left + ScaleFromDpiUp(area.right - area.left, dpi_),
+          rect.top + ScaleFromDpiUp(area.bottom - area.top, dpi_)};
+}
+
+void TCanvas::MoveTo(int x, int y) { MoveToEx(dc_, Scaled(x), Scaled(y), nullptr); }
 
 void TCanvas::LineTo(int x, int y) {
   Realize();
-  ::LineTo(dc_, x, y);
+  ::LineTo(dc_, Scaled(x), Scaled(y));
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   Realize();
-  ::Rectangle(dc_, left, top, right, bottom);
+  ::Rectangle(dc_, Scaled(left), Scaled(top), Scaled(right), Scaled(bottom));
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int radius) {
   Realize();
-  ::RoundRect(dc_, left, top, right, bottom, radius, radius);
+  ::RoundRect(dc_, Scaled(left), Scaled(top), Scaled(right), Scaled(bottom), Scaled(radius),
+              Scaled(radius));
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   Realize();
-  ::Ellipse(dc_, left, top, right, bottom);
+  ::Ellipse(dc_, Scaled(left), Scaled(top), Scaled(right), Scaled(bottom));
 }
 
 void TCanvas::Polygon(const POINT* points, int count) {
   Realize();
-  ::Polygon(dc_, points, count);
+  std::vector<POINT> scaled(points, points + count);
+  for (POINT& point : scaled) point = {Scaled(point.x), Scaled(point.y)};
+  ::Polygon(dc_, scaled.data(), count);
 }
 
 void TCanvas::FillRect(RECT rect) {
   Realize();
-  if (Brush.Style != bsClear) ::FillRect(dc_, &rect, brush_);
+  RECT area = Scaled(rect);
+  if (Brush.Style != bsClear) ::FillRect(dc_, &area, brush_);
 }
 
+// A picture made at this canvas's DPI is copied pixel for pixel; only one of another DPI is
+// stretched to its logical size.
 void TCanvas::Draw(int x, int y, const TBitmap& picture) {
-  StretchDraw({x, y, x + picture.Width(), y + picture.Height()}, picture);
+  if (picture.Dpi() == dpi_) {
+    const int left = Scaled(x), top = Scaled(y);
+    BlitPixels({left, top, left + picture.PixelWidth(), top + picture.PixelHeight()}, picture);
+  } else {
+    StretchDraw({x, y, x + picture.Width(), y + picture.Height()}, picture);
+  }
 }
 
-void TCanvas::StretchDraw(RECT rect, const TBitmap& picture) {
+void TCanvas::StretchDraw(RECT rect, const TBitmap& picture) { BlitPixels(Scaled(rect), picture); }
+
+void TCanvas::BlitPixels(RECT area, const TBitmap& picture) {
   if (picture.Empty() || !dc_) return;
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  int width = area.right - area.left, height = area.bottom - area.top;
   GdiFlush();
   if (picture.Transparent) {
-    TransparentBlt(dc_, rect.left, rect.top, width, height, picture.DC(), 0, 0,
-                   picture.Width(), picture.Height(), picture.EffectiveTransparentColor());
+    TransparentBlt(dc_, area.left, area.top, width, height, picture.DC(), 0, 0,
+                   picture.PixelWidth(), picture.PixelHeight(),
+                   picture.EffectiveTransparentColor());
   } else {
     SetStretchBltMode(dc_, COLORONCOLOR);
-    StretchBlt(dc_, rect.left, rect.top, width, height, picture.DC(), 0, 0, picture.Width(),
-               picture.Height(), SRCCOPY);
+    StretchBlt(dc_, area.left, area.top, width, height, picture.DC(), 0, 0,
+               picture.PixelWidth(), picture.PixelHeight(), SRCCOPY);
   }
 }
 
 TColor TCanvas::Pixel(int x, int y) {
-  COLORREF colour = GetPixel(dc_, x, y);
+  COLORREF colour = GetPixel(dc_, Scaled(x), Scaled(y));
   return colour == CLR_INVALID ? clNone : colour;
 }
 
-void TCanvas::SetPixel(int x, int y, TColor colour) { SetPixelV(dc_, x, y, colour); }
+void TCanvas::SetPixel(int x, int y, TColor colour) {
+  SetPixelV(dc_, Scaled(x), Scaled(y), colour);
+}
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/ComboBox.h"
 
 #include "ui/Canvas.h"
+#include "ui/Dpi.h"
 #include "ui/Utf8.h"
 
 namespace ui {
@@ -12,11 +13,19 @@ TComboBox::TComboBox(TContainer* parent, int itemHeight)
   Font.Color = clBlack;
   CreateHandle("COMBOBOX", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                                CBS_HASSTRINGS);
-  // The creation asked the parent for item heights before this control was known to it.
-  SendMessageA(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
-  SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, itemHeight);
+  ApplyItemHeight();
   SyncWindow();
 }
+
+// The creation asked the parent for item heights before this control was known to it; a
+// new DPI needs them in its pixels.
+void TComboBox::ApplyItemHeight() {
+  const int pixels = ScaleToDpi(itemHeight_, Dpi());
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), pixels);
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, pixels);
+}
+
+void TComboBox::ScaleChanged() { ApplyItemHeight(); }
 
 void TComboBox::AddItem(const std::string& text) {
   std::wstring wide = Utf16(text);
@@ -62,14 +71,18 @@ void TComboBox::WndProc(TMessage& message) {
 // or on the accent colour when selected.
 void TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
   TCanvas canvas(item.hDC);
+  canvas.SetDpi(Dpi());
+  const int dpi = Dpi();
+  const RECT area = {ScaleFromDpi(item.rcItem.left, dpi), ScaleFromDpi(item.rcItem.top, dpi),
+                     ScaleFromDpi(item.rcItem.right, dpi), ScaleFromDpi(item.rcItem.bottom, dpi)};
   bool selected = (item.itemState & ODS_SELECTED) != 0;
   canvas.Brush.Color = selected ? theme::Accent : clWhite;
-  canvas.FillRect(item.rcItem);
+  canvas.FillRect(area);
   if (item.itemID == static_cast<UINT>(-1)) return;
   canvas.Font.Assign(Font);
   canvas.Font.Color = selected ? clWhite : Font.Color.get();
   canvas.Brush.Style = bsClear;
-  RECT text = item.rcItem;
+  RECT text = area;
   text.left += 6;
   canvas.TextRect(text, Item(static_cast<int>(item.itemID)),
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -25,8 +25,10 @@ class TComboBox : public TWinControl {
  protected:
   int WindowHeight() const override { return Height + DropDownCount * itemHeight_ + 2; }
   void WndProc(TMessage& message) override;
+  void ScaleChanged() override;
 
  private:
+  void ApplyItemHeight();
   void DrawItem(const DRAWITEMSTRUCT& item);
   int itemHeight_;
 };

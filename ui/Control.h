@@ -100,6 +100,8 @@ class TControl : public TObject, public ChangeSink {
   virtual void MouseUp(int x, int y);
   virtual void Click();
   virtual bool MouseWheel(int delta) { return false; }  // true when used
+  // The form's DPI changed: what the control measured or made in pixels is out of date.
+  virtual void ScaleChanged() {}
 
  protected:
   // Fills the control with Color unless it is transparent.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "ui/Dpi.h"
 #include "ui/Graphics.h"
 #include "ui/Utf8.h"
 #include "ui/WindowClass.h"
@@ -23,8 +24,11 @@ void TDownloadDialog::Show(HWND owner) {
   position_ = 0;
   owner_ = owner;
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  RECT frame = {0, 0, 360, 110};
-  AdjustWindowRect(&frame, style, FALSE);
+  // Laid out in logical pixels, at the DPI of the owner's monitor.
+  const int dpi = owner ? WindowDpi(owner) : SystemDpi();
+  auto px = [dpi](int logical) { return ScaleToDpi(logical, dpi); };
+  RECT frame = {0, 0, px(360), px(110)};
+  AdjustWindowRectForDpi(frame, style, 0, dpi);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
   RECT around;
   if (!owner || !GetWindowRect(owner, &around)) SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
@@ -37,17 +41,17 @@ void TDownloadDialog::Show(HWND owner) {
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   static TFont font;
   HWND text = CreateWindowExW(0, L"STATIC", Utf16(Text).c_str(),
-                              WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_PATHELLIPSIS, 12, 12, 336,
-                              18, window_, nullptr, instance, nullptr);
-  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
-  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 12, 36, 336, 18, window_,
-                         nullptr, instance, nullptr);
+                              WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_PATHELLIPSIS, px(12),
+                              px(12), px(336), px(18), window_, nullptr, instance, nullptr);
+  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle(dpi)), FALSE);
+  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, px(12), px(36), px(336),
+                         px(18), window_, nullptr, instance, nullptr);
   SendMessageA(bar_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   button_ = CreateWindowExW(0, L"BUTTON", Utf16(CancelCaption).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 268, 72, 80, 26,
-                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, px(268),
+                            px(72), px(80), px(26), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)),
                             instance, nullptr);
-  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle(dpi)), FALSE);
   if (owner) EnableWindow(owner, FALSE);  // the owner waits for the download
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);

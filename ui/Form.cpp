@@ -4,10 +4,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/Dpi.h"
 #include "ui/Utf8.h"
 #include "ui/WinControl.h"
 #include "ui/WindowClass.h"
@@ -51,9 +53,44 @@ TForm::TForm(const std::string& className, const std::string& caption, int desig
   TTTOOLINFOW tool = HintTool(handle_);
   tool.lpszText = const_cast<wchar_t*>(L"");
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 320);
-  backBuffer_.SetSize(width_, height_);
+  dpi_ = WindowDpi(handle_);
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
+  if (dpi_ != kDesignDpi) {
+    SetWindowPos(handle_, nullptr, 0, 0, Scaled(width_), Scaled(height_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  backBuffer_.SetSize(width_, height_, dpi_);
   CenterOnScreen();
+}
+
+int TForm::Scaled(int logical) const { return ScaleToDpi(logical, dpi_); }
+
+POINT TForm::LogicalPoint(int x, int y) const {
+  return {ScaleFromDpi(x, dpi_), ScaleFromDpi(y, dpi_)};
+}
+
+void TForm::ChangeDpi(int dpi, const RECT* windowRect) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  RECT now;
+  GetWindowRect(handle_, &now);
+  const RECT& at = windowRect ? *windowRect : now;
+  SetWindowPos(handle_, nullptr, at.left, at.top, Scaled(width_), Scaled(height_),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  backBuffer_.SetSize(width_, height_, dpi_);
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
+  NotifyScaleChanged(*this);
+  SyncWindows(*this);
+  if (OnDpiChanged) OnDpiChanged(this);
+  if (hasShape_) shapeRadius_ ? ShapeRounded(shapeRadius_) : ShapeFromPicture();
+  Invalidate();
+}
+
+void TForm::NotifyScaleChanged(TContainer& container) {
+  for (TControl* control : container.Controls()) {
+    control->ScaleChanged();
+    if (TContainer* inner = control->AsContainer()) NotifyScaleChanged(*inner);
+  }
 }
 
 TForm::~TForm() {
@@ -72,8 +109,8 @@ void TForm::DetachWindow() { SetWindowLongPtrA(handle_, GWLP_USERDATA, 0); }
 void TForm::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
-  backBuffer_.SetSize(width_, height_);
-  SetWindowPos(handle_, nullptr, 0, 0, width, height,
+  backBuffer_.SetSize(width_, height_, dpi_);
+  SetWindowPos(handle_, nullptr, 0, 0, Scaled(width), Scaled(height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterOnScreen();
   if (hasShape_) shapeRadius_ ? ShapeRounded(shapeRadius_) : ShapeFromPicture();
@@ -83,8 +120,8 @@ void TForm::SetClientSize(int width, int height) {
 void TForm::CenterOnScreen() {
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + (work.right - work.left - width_) / 2;
-  int y = work.top + (work.bottom - work.top - height_) / 2;
+  int x = work.left + (work.right - work.left - Scaled(width_)) / 2;
+  int y = work.top + (work.bottom - work.top - Scaled(height_)) / 2;
   SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -93,8 +130,9 @@ void TForm::ShapeFromPicture() {
   shapeRadius_ = 0;
   if (Picture.Empty()) return;
   TColor cut = Picture.EffectiveTransparentColor();
-  int width = width_ < Picture.Width() ? width_ : Picture.Width();
-  int height = height_ < Picture.Height() ? height_ : Picture.Height();
+  // Pixel by pixel: the picture is made at the form's DPI.
+  int width = std::min(Scaled(width_), Picture.PixelWidth());
+  int height = std::min(Scaled(height_), Picture.PixelHeight());
   std::vector<RECT> runs;
   for (int y = 0; y < height; ++y) {
     int x = 0;
@@ -120,7 +158,10 @@ void TForm::ShapeFromPicture() {
 void TForm::ShapeRounded(int radius) {
   hasShape_ = true;
   shapeRadius_ = radius;
-  SetWindowRgn(handle_, CreateRoundRectRgn(0, 0, width_ + 1, height_ + 1, radius, radius), TRUE);
+  SetWindowRgn(handle_,
+               CreateRoundRectRgn(0, 0, Scaled(width_) + 1, Scaled(height_) + 1, Scaled(radius),
+                                  Scaled(radius)),
+               TRUE);
 }
 
 void TForm::Show() {
@@ -165,29 +206,33 @@ void TForm::WndProc(TMessage& message) {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(handle_, &paint);
       PaintNow();
-      BitBlt(dc, 0, 0, width_, height_, backBuffer_.DC(), 0, 0, SRCCOPY);
+      BitBlt(dc, 0, 0, backBuffer_.PixelWidth(), backBuffer_.PixelHeight(), backBuffer_.DC(), 0,
+             0, SRCCOPY);
       EndPaint(handle_, &paint);
       return;
     }
     case WM_ERASEBKGND:
       message.Result = 1;
       return;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
       if (!trackingLeave_) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, handle_, 0};
         trackingLeave_ = TrackMouseEvent(&track) != FALSE;
       }
-      MouseMove(static_cast<short>(LOWORD(message.LParam)),
-                static_cast<short>(HIWORD(message.LParam)));
+      const POINT at = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
+                                    static_cast<short>(HIWORD(message.LParam)));
+      MouseMove(at.x, at.y);
       return;
+    }
     case WM_MOUSELEAVE:
       trackingLeave_ = false;
       if (!pressed_) SetHovered(nullptr);
       return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      int x = static_cast<short>(LOWORD(message.LParam));
-      int y = static_cast<short>(HIWORD(message.LParam));
+      const POINT point = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
+                                       static_cast<short>(HIWORD(message.LParam)));
+      const int x = point.x, y = point.y;
       HideHint();
       pressed_ = ControlAt(x, y);
       if (pressed_) {
@@ -198,8 +243,9 @@ void TForm::WndProc(TMessage& message) {
       return;
     }
     case WM_LBUTTONUP: {
-      int x = static_cast<short>(LOWORD(message.LParam));
-      int y = static_cast<short>(HIWORD(message.LParam));
+      const POINT point = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
+                                       static_cast<short>(HIWORD(message.LParam)));
+      const int x = point.x, y = point.y;
       TControl* control = pressed_;
       pressed_ = nullptr;
       if (!control) return;
@@ -213,6 +259,7 @@ void TForm::WndProc(TMessage& message) {
       POINT at = {static_cast<short>(LOWORD(message.LParam)),
                   static_cast<short>(HIWORD(message.LParam))};
       ScreenToClient(handle_, &at);
+      at = LogicalPoint(at.x, at.y);
       int delta = static_cast<short>(HIWORD(message.WParam));
       for (TControl* control = ControlAt(at.x, at.y); control;
            control = control->Parent()->AsControl()) {
@@ -257,6 +304,9 @@ void TForm::WndProc(TMessage& message) {
         return;
       }
       break;
+    case kDpiChangedMessage:
+      ChangeDpi(LOWORD(message.WParam), reinterpret_cast<const RECT*>(message.LParam));
+      return;
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTALLKEYS;
       return;
@@ -296,8 +346,9 @@ void TForm::Invalidate() {
 }
 
 void TForm::PaintNow() {
-  if (backBuffer_.Width() != width_ || backBuffer_.Height() != height_) {
-    backBuffer_.SetSize(width_, height_);
+  if (backBuffer_.Width() != width_ || backBuffer_.Height() != height_ ||
+      backBuffer_.Dpi() != dpi_) {
+    backBuffer_.SetSize(width_, height_, dpi_);
   }
   TCanvas& canvas = backBuffer_.Canvas();
   canvas.Brush.Style = bsSolid;
@@ -321,10 +372,11 @@ void TForm::PaintControls(TCanvas& canvas, TContainer& container) {
     POINT at = control->FormPosition();
     RECT area = Intersect(clip, {at.x, at.y, at.x + control->Width, at.y + control->Height});
     if (IsRectEmpty(&area)) continue;
-    HRGN region = CreateRectRgnIndirect(&area);
+    const RECT pixels = canvas.Scaled(area);
+    HRGN region = CreateRectRgnIndirect(&pixels);
     SelectClipRgn(dc, region);
     DeleteObject(region);
-    SetViewportOrgEx(dc, at.x, at.y, nullptr);
+    SetViewportOrgEx(dc, canvas.Scaled(at.x), canvas.Scaled(at.y), nullptr);
     control->Paint(canvas);
     if (TContainer* inner = control->AsContainer()) PaintControls(canvas, *inner);
   }

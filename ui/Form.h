@@ -2,6 +2,7 @@
 // that paints its windowless controls double-buffered in z-order, hit-tests the mouse for
 // them (enter, leave, click, cursor) and shows their hints as tooltips. Real child windows
 // (TWinControl) sit on it and get their parent notifications passed back to them.
+// Sizes and places are logical (see Dpi.h): the form draws them at its monitor's DPI.
 #pragma once
 
 #include <string>
@@ -23,6 +24,14 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   HWND Handle() const { return handle_; }
   int ClientWidth() const { return width_; }
   int ClientHeight() const { return height_; }
+  // The DPI the form is drawn at; a logical coordinate in the window's pixels.
+  int Dpi() const { return dpi_; }
+  int Scaled(int logical) const;
+  // Draws the form at another DPI: the window placed at `windowRect` (its top-left corner;
+  // the size follows from the client size), fonts and child windows made anew, OnDpiChanged
+  // to redraw the pictures, and the outline cut again. WM_DPICHANGED comes here.
+  void ChangeDpi(int dpi, const RECT* windowRect = nullptr);
+  TNotifyEvent OnDpiChanged;
   // Cuts or grows the window to this client size and centres it on the screen.
   void SetClientSize(int width, int height);
   void CenterOnScreen();
@@ -90,6 +99,8 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   void PaintControls(TCanvas& canvas, TContainer& container);
   void SyncWindows(TContainer& container);
   void MouseMove(int x, int y);
+  POINT LogicalPoint(int x, int y) const;
+  void NotifyScaleChanged(TContainer& container);
   void SetHovered(TControl* control);
   void UpdateCursor();
   void ShowHintNow();
@@ -99,6 +110,7 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   HWND handle_ = nullptr;
   HWND tooltip_ = nullptr;
   int width_, height_;
+  int dpi_ = 96;
   TBitmap backBuffer_;
   void PaintFocusMark(TCanvas& canvas);
   TControl* focused_ = nullptr;

@@ -100,7 +100,8 @@ void TForm::PaintFocusMark(TCanvas& canvas) {
   if (!focused_ || focused_->Windowed() || !focused_->Showing() || ::GetFocus() != handle_)
     return;
   const POINT at = focused_->FormPosition();
-  RECT mark = {at.x - 2, at.y - 2, at.x + focused_->Width + 2, at.y + focused_->Height + 2};
+  RECT mark = canvas.Scaled(
+      {at.x - 2, at.y - 2, at.x + focused_->Width + 2, at.y + focused_->Height + 2});
   HDC dc = canvas.Handle();
   SelectClipRgn(dc, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);

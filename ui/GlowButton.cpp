@@ -52,10 +52,7 @@ void TGlowButton::Paint(TCanvas& canvas) {
   }
   canvas.Font.Assign(Font);
   canvas.Font.Color = Enabled ? Font.Color.get() : theme::TextDisabled;
-  RECT area = {4, 0, Width - 4, 0};
-  std::wstring caption = Utf16(Caption);
-  DrawTextW(canvas.Handle(), caption.c_str(), static_cast<int>(caption.size()), &area,
-            DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
+  RECT area = canvas.CalcTextRect({4, 0, Width - 4, 0}, Caption, DT_CENTER | DT_NOPREFIX);
   int textHeight = area.bottom - area.top;
   area = {4, (Height - textHeight) / 2, Width - 4, (Height - textHeight) / 2 + textHeight};
   canvas.TextRect(area, Caption, DT_CENTER | DT_NOPREFIX);

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "ui/Dpi.h"
 #include "ui/Utf8.h"
 
 namespace ui {
@@ -14,14 +15,14 @@ void TFont::Assign(const TFont& other) {
   Bold = other.Bold.get();
 }
 
-HFONT TFont::Handle() const {
+HFONT TFont::Handle(int dpi) const {
   // A window uses a handful of fonts; creating them once keeps painting cheap.
-  static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
-  auto key = std::make_tuple(Name.get(), Height.get(), Bold.get());
+  static std::map<std::tuple<std::string, int, bool, int>, HFONT> fonts;
+  auto key = std::make_tuple(Name.get(), Height.get(), Bold.get(), dpi);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   LOGFONTW font = {};
-  font.lfHeight = -(Height < 0 ? -Height : Height);
+  font.lfHeight = -ScaleToDpi(Height < 0 ? -Height : Height, dpi);
   font.lfWeight = Bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = ANTIALIASED_QUALITY;

@@ -15,12 +15,13 @@ class TFont {
       : Name(owner, theme::FontName), Color(owner, theme::Text),
         Height(owner, theme::FontHeight), Bold(owner, false) {}
   void Assign(const TFont& other);
-  // A shared GDI font for these attributes; the layer keeps it for the life of the process.
-  HFONT Handle() const;
+  // A shared GDI font for these attributes at a screen's DPI; the layer keeps it for the life
+  // of the process.
+  HFONT Handle(int dpi = 96) const;
 
   Property<std::string> Name;
   Property<TColor> Color;
-  Property<int> Height;  // character height in pixels
+  Property<int> Height;  // character height in logical pixels
   Property<bool> Bold;
 };
 

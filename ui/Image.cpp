@@ -1,5 +1,7 @@
 #include "ui/Image.h"
 
+#include "ui/Form.h"
+
 namespace ui {
 
 TImage::TImage(TContainer* parent) : TControl(parent) {
@@ -8,7 +10,7 @@ TImage::TImage(TContainer* parent) : TControl(parent) {
 }
 
 TCanvas& TImage::Canvas() {
-  if (Picture.Empty()) Picture.SetSize(Width, Height);
+  if (Picture.Empty()) Picture.SetSize(Width, Height, Form() ? Form()->Dpi() : 96);
   Invalidate();
   return Picture.Canvas();
 }

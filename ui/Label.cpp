@@ -1,6 +1,8 @@
 #include "ui/Label.h"
 
 #include "ui/Bitmap.h"
+#include "ui/Dpi.h"
+#include "ui/Form.h"
 #include "ui/Utf8.h"
 
 namespace ui {
@@ -21,18 +23,22 @@ UINT TLabel::TextFormat() const {
 
 void TLabel::Changed() {
   if (AutoSize) {
+    // Measured at the form's DPI: text does not grow in proportion with it.
     static TBitmap measure(1, 1);
     TCanvas& canvas = measure.Canvas();
+    canvas.SetDpi(Form() ? Form()->Dpi() : kDesignDpi);
     canvas.Font.Assign(Font);
-    RECT area = {0, 0, WordWrap ? Width.get() : 0, 0};
-    canvas.TextWidth(" ");  // selects the font
-    std::wstring caption = Utf16(Caption.get().empty() ? " " : Caption.get());
-    DrawTextW(canvas.Handle(), caption.c_str(), static_cast<int>(caption.size()), &area,
-              TextFormat() | DT_CALCRECT);
+    const RECT area = canvas.CalcTextRect({0, 0, WordWrap ? Width.get() : 0, 0},
+                                          Caption.get().empty() ? " " : Caption.get(),
+                                          TextFormat());
     if (!WordWrap) Width = area.right - area.left;
     Height = area.bottom - area.top;
   }
   TControl::Changed();
+}
+
+void TLabel::ScaleChanged() {
+  if (AutoSize) Changed();
 }
 
 void TLabel::Paint(TCanvas& canvas) {

@@ -10,6 +10,7 @@ class TLabel : public TControl {
   explicit TLabel(TContainer* parent);
   void Paint(TCanvas& canvas) override;
   void Changed() override;  // AutoSize follows the caption and the font
+  void ScaleChanged() override;
   // DrawText flags for the caption, as painted and as measured.
   UINT TextFormat() const;
 };

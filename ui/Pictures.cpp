@@ -3,8 +3,8 @@
 namespace ui::pictures {
 
 namespace {
-void Clear(TBitmap& picture, int width, int height) {
-  picture.SetSize(width, height);
+void Clear(TBitmap& picture, int width, int height, int dpi) {
+  picture.SetSize(width, height, dpi);
   picture.TransparentColor = Cutout;
   TCanvas& canvas = picture.Canvas();
   canvas.Brush.Style = bsSolid;
@@ -22,8 +22,8 @@ void GlyphDisc(TCanvas& canvas, bool hot) {
 }
 }  // namespace
 
-void WindowShape(TBitmap& picture, int width, int height, int radius) {
-  Clear(picture, width, height);
+void WindowShape(TBitmap& picture, int width, int height, int radius, int dpi) {
+  Clear(picture, width, height, dpi);
   TCanvas& canvas = picture.Canvas();
   canvas.Brush.Color = theme::Background;
   canvas.Pen.Color = theme::Edge;
@@ -39,8 +39,8 @@ void WindowShape(TBitmap& picture, int width, int height, int radius) {
   canvas.Pen.Style = psSolid;
 }
 
-void CloseGlyph(TBitmap& picture, bool hot) {
-  Clear(picture, 17, 17);
+void CloseGlyph(TBitmap& picture, bool hot, int dpi) {
+  Clear(picture, 17, 17, dpi);
   TCanvas& canvas = picture.Canvas();
   GlyphDisc(canvas, hot);
   canvas.MoveTo(5, 5);
@@ -50,8 +50,8 @@ void CloseGlyph(TBitmap& picture, bool hot) {
   canvas.Pen.Width = 1;
 }
 
-void MinimiseGlyph(TBitmap& picture, bool hot) {
-  Clear(picture, 17, 17);
+void MinimiseGlyph(TBitmap& picture, bool hot, int dpi) {
+  Clear(picture, 17, 17, dpi);
   TCanvas& canvas = picture.Canvas();
   GlyphDisc(canvas, hot);
   canvas.MoveTo(5, 9);
@@ -59,8 +59,8 @@ void MinimiseGlyph(TBitmap& picture, bool hot) {
   canvas.Pen.Width = 1;
 }
 
-void AppIcon(TBitmap& picture, int size) {
-  Clear(picture, size, size);
+void AppIcon(TBitmap& picture, int size, int dpi) {
+  Clear(picture, size, size, dpi);
   TCanvas& canvas = picture.Canvas();
   canvas.Pen.Style = psClear;
   canvas.Brush.Color = theme::Accent;

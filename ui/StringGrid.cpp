@@ -1,5 +1,6 @@
 #include "ui/StringGrid.h"
 
+#include "ui/Dpi.h"
 #include "ui/WindowClass.h"
 
 namespace ui {
@@ -46,10 +47,8 @@ void TStringGrid::FitColumnsToText(int stretch, int padding) {
     widths_[c] = widest + padding;
     if (c != stretch) others += widths_[c] + 1;  // each column ends in a one-pixel line
   }
-  RECT client;
-  GetClientRect(Handle(), &client);
   if (stretch >= 0 && stretch < ColCount) {
-    const int rest = client.right - others - 1;
+    const int rest = LogicalClient().right - others - 1;
     widths_[stretch] = rest > 0 ? rest : 0;
   }
   Changed();
@@ -73,16 +72,18 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
 }
 
 TCanvas& TStringGrid::Canvas() {
-  if (buffer_.Empty()) buffer_.SetSize(1, 1);
+  if (buffer_.Empty() || buffer_.Dpi() != Dpi()) buffer_.SetSize(1, 1, Dpi());
   if (!painting_) buffer_.Canvas().Font.Assign(Font);
   return buffer_.Canvas();
 }
 
-int TStringGrid::ClientHeight() const {
+RECT TStringGrid::LogicalClient() const {
   RECT client;
   GetClientRect(Handle(), &client);
-  return client.bottom;
+  return {0, 0, ScaleFromDpi(client.right, Dpi()), ScaleFromDpi(client.bottom, Dpi())};
 }
+
+int TStringGrid::ClientHeight() const { return LogicalClient().bottom; }
 
 int TStringGrid::VisibleRows() const {
   int rowHeight = DefaultRowHeight;
@@ -183,10 +184,10 @@ int TStringGrid::ColumnBorderAt(int x, int y) const {
 }
 
 void TStringGrid::PaintGrid(HDC target) {
-  RECT client;
-  GetClientRect(Handle(), &client);
-  if (buffer_.Width() != client.right || buffer_.Height() != client.bottom) {
-    buffer_.SetSize(client.right, client.bottom);
+  const RECT client = LogicalClient();
+  if (buffer_.Width() != client.right || buffer_.Height() != client.bottom ||
+      buffer_.Dpi() != Dpi()) {
+    buffer_.SetSize(client.right, client.bottom, Dpi());
   }
   TCanvas& canvas = buffer_.Canvas();
   HDC dc = canvas.Handle();
@@ -207,7 +208,8 @@ void TStringGrid::PaintGrid(HDC target) {
       TGridDrawState state;
       state.Fixed = r < FixedRows;
       state.Selected = !state.Fixed && r == Row;
-      HRGN clip = CreateRectRgn(rect.left - 1, rect.top, rect.right, rect.bottom);
+      const RECT pixels = canvas.Scaled(RECT{rect.left - 1, rect.top, rect.right, rect.bottom});
+      HRGN clip = CreateRectRgnIndirect(&pixels);
       SelectClipRgn(dc, clip);
       DeleteObject(clip);
       canvas.Font.Assign(Font);
@@ -221,7 +223,7 @@ void TStringGrid::PaintGrid(HDC target) {
   }
   SelectClipRgn(dc, nullptr);
   GdiFlush();
-  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  BitBlt(target, 0, 0, buffer_.PixelWidth(), buffer_.PixelHeight(), dc, 0, 0, SRCCOPY);
 }
 
 void TStringGrid::DrawCellPlain(int column, int row, RECT rect, TGridDrawState state) {
@@ -240,8 +242,9 @@ void TStringGrid::DrawCellPlain(int column, int row, RECT rect, TGridDrawState s
 }
 
 void TStringGrid::WndProc(TMessage& message) {
-  int x = static_cast<short>(LOWORD(message.LParam));
-  int y = static_cast<short>(HIWORD(message.LParam));
+  // Mouse positions in the grid's logical coordinates (meaningless for other messages).
+  int x = ScaleFromDpi(static_cast<short>(LOWORD(message.LParam)), Dpi());
+  int y = ScaleFromDpi(static_cast<short>(HIWORD(message.LParam)), Dpi());
   switch (message.Msg) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -267,6 +270,7 @@ void TStringGrid::WndProc(TMessage& message) {
         POINT at;
         GetCursorPos(&at);
         ScreenToClient(Handle(), &at);
+        at = {ScaleFromDpi(at.x, Dpi()), ScaleFromDpi(at.y, Dpi())};
         if (sizingColumn_ >= 0 || ColumnBorderAt(at.x, at.y) >= 0) {
           SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
           message.Result = TRUE;

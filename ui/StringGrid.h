@@ -61,6 +61,7 @@ class TStringGrid : public TWinControl {
   void Scroll(int request);
   int ColumnBorderAt(int x, int y) const;  // column whose right border is under x, or -1
   bool CellAt(int x, int y, int& column, int& row) const;
+  RECT LogicalClient() const;  // the client area in logical coordinates
   int ClientHeight() const;
 
   TBitmap buffer_;

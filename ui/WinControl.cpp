@@ -49,14 +49,14 @@ TWinControl* TWinControl::FromHandle(HWND window) {
 
 void TWinControl::CreateHandle(const char* className, DWORD style, DWORD exStyle) {
   HWND parentWindow = Form()->Handle();
-  POINT at = FormPosition();
+  const RECT at = WindowRect();
   // A Unicode window, so that its texts are not bound to the ANSI code page.
   handle_ = CreateWindowExW(exStyle, Utf16(className).c_str(), L"",
-                            WS_CHILD | WS_CLIPSIBLINGS | style, at.x, at.y, Width,
-                            WindowHeight(), parentWindow, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
+                            WS_CHILD | WS_CLIPSIBLINGS | style, at.left, at.top,
+                            at.right - at.left, at.bottom - at.top, parentWindow, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   // Made where it belongs: the first sync need not move it there again.
-  if (handle_) placed_ = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
+  if (handle_) placed_ = at;
   {
     std::lock_guard<std::mutex> lock(ControlsLock());
     Controls()[handle_] = this;
@@ -123,18 +123,26 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
 
+int TWinControl::Dpi() const { return Form()->Dpi(); }
+
+RECT TWinControl::WindowRect() const {
+  const TForm* form = Form();
+  const POINT at = FormPosition();
+  return {form->Scaled(at.x), form->Scaled(at.y), form->Scaled(at.x + Width),
+          form->Scaled(at.y + WindowHeight())};
+}
+
 void TWinControl::SyncWindow() {
   if (!handle_) return;
   // Touches the window only where it differs: moving or re-fonting a combobox closes its
   // open list, and any label change on the form comes through here.
-  POINT at = FormPosition();
-  RECT want = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
+  const RECT want = WindowRect();
   if (!EqualRect(&want, &placed_)) {
-    SetWindowPos(handle_, nullptr, at.x, at.y, Width, WindowHeight(),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, want.left, want.top, want.right - want.left,
+                 want.bottom - want.top, SWP_NOZORDER | SWP_NOACTIVATE);
     placed_ = want;
   }
-  HFONT font = Font.Handle();
+  HFONT font = Font.Handle(Dpi());
   if (font != font_) {
     SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     font_ = font;

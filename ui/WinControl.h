@@ -25,6 +25,8 @@ class TWinControl : public TControl {
   bool Windowed() const override { return true; }
   // Places, shows and enables the window as the properties say.
   void SyncWindow();
+  // The form's DPI, which the window's pixels are at.
+  int Dpi() const;
 
  protected:
   // Creates the child window of the given class and subclasses it.
@@ -37,6 +39,8 @@ class TWinControl : public TControl {
 
  private:
   static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Where the window belongs, in the form's client pixels.
+  RECT WindowRect() const;
 
   HWND handle_ = nullptr;
   WNDPROC nativeProc_ = nullptr;
