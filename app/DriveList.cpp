@@ -32,6 +32,12 @@ bool TfrmMainForm::IsSupported(const _HARD_DRIVE& drive) const {
          model.rfind("Halon", 0) == 0;
 }
 
+_HARD_DRIVE* TfrmMainForm::SelectedDrive() {
+  const int index = cboDrives->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(drives.size())) return nullptr;
+  return &drives[index];
+}
+
 int TfrmMainForm::ScanDrives() {
   if (scanning) return 0;
   scanning = true;
@@ -81,10 +87,10 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
 }
 
 void TfrmMainForm::cboDrivesChange(TObject*) {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
   const DriveCommandHold hold(*this);  // currentDrive is used across the pumps below
-  currentDrive = &drives[index];
+  currentDrive = selected;
   offerAccelerator = false;
 
   lblLinkSpeed->Visible = false;

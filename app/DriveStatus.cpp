@@ -122,14 +122,14 @@ void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
 }
 
 void TfrmMainForm::RefreshDriveStatus() {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
   const DriveCommandHold hold(*this);  // `drive` and the route point into the record
   struct TrayFollows {  // on every way out: the tray shows what this refresh read
     TfrmMainForm& form;
     ~TrayFollows() { form.RefreshTray(); }
   } trayFollows{*this};
-  currentDrive = &drives[index];
+  currentDrive = selected;
   _HARD_DRIVE& drive = *currentDrive;
   hotCelsius = kHotCelsius;
   if (drive.BusName == "NVMe" && IsSupported(drive)) {

@@ -133,6 +133,9 @@ class TfrmMainForm : public ui::TForm {
   void tmrRescanTimer(ui::TObject* sender);
   void SetActionsBusy(bool busy);
   bool IsSupported(const _HARD_DRIVE& drive) const;
+  // The record of the drive chosen in the list; nullptr when none is chosen or the choice
+  // lies past the records (the list and the records of a rescan not yet matched).
+  _HARD_DRIVE* SelectedDrive();
   // The rescan of a device change: the list rebuilt, its first drive selected; message 33
   // and the end when no disk is left.
   void RescanAndSelectFirst();

@@ -111,10 +111,10 @@ std::string ReexpressedCounter(const std::string& rawText, char separator) {
 }
 
 void TfrmMainForm::RefreshSmartTable() {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size()) || busyOperation != kIdle) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected || busyOperation != kIdle) return;
   const DriveCommandHold hold(*this);
-  currentDrive = &drives[index];
+  currentDrive = selected;
   _HARD_DRIVE& drive = *currentDrive;
   if (!IsSupported(drive)) {
     StringGrid1->RowCount = 1;

@@ -121,9 +121,9 @@ void TfrmMainForm::RefreshTrimState() {
     return;
   }
   QueryTrimSettings();
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
-  currentDrive = &drives[index];
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
+  currentDrive = selected;
   const int driveReport = device->QueryTrimEnabled(currentDrive->DevicePath);
   // The switch acts only where the setting could be read: otherwise fsutil has nothing to
   // change that the next refresh would show.
