@@ -16,12 +16,6 @@ using namespace ui;
 
 namespace {
 
-bool BeginsWithAny(const std::string& model, std::initializer_list<const char*> prefixes) {
-  for (const char* prefix : prefixes)
-    if (model.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
 const std::map<std::string, const char*>& GroupANames() {
   static const std::map<std::string, const char*> names = {
       {"05", "Re-Assigned Sector Count"},
@@ -69,15 +63,7 @@ std::string TwoDecimals(double value, char separator) {
 }  // namespace
 
 SmartGroup SmartGroupOf(const std::string& model) {
-  if (BeginsWithAny(model, {"QUORVAN ZR-128T3R", "QUORVAN ZR-256T3R", "QUORVAN ZR-512T3R",
-                            "QUORVAN ZR-128T3WR", "QUORVAN ZR-256T3WR",
-                            "QUORVAN ZR-128T3HR-2280", "QUORVAN ZR-256T3HR-2280",
-                            "QUORVAN ZR-512T3HR-2280"}))
-    return SmartGroup::A;
-  if (BeginsWithAny(model, {"QUORVAN ZR-128T4RD", "QUORVAN ZR-256T4RD", "QUORVAN ZR-512T4RD",
-                            "QUORVAN ZR-128T4RH", "QUORVAN ZR-256T4RH", "QUORVAN ZR-512T4RH"}))
-    return SmartGroup::B;
-  return SmartGroup::Other;
+  return AnswersForModel(model).smartGroup;
 }
 
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute) {
