@@ -342,6 +342,9 @@ class TfrmMainForm : public ui::TForm {
   int osKind = 0;
   int trimRegistryValue = 0;
   std::string trimQueryText;
+  // What the TRIM switch shows, and whether a click switches it (ShowTrimSwitch sets both).
+  bool trimOn = false;
+  bool trimSwitchable = false;
   std::vector<int> acceleratorFlags;  // one per item of the drive list
   std::unique_ptr<TMyIo> myIo;
   std::vector<pci_cfg> pciFunctions;
