@@ -8,15 +8,14 @@
 
 #include "app/NComboBox.h"
 #include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/ModelFamilies.h"
 #include "disklib/discovery/Texts.h"
 #include "ui/Application.h"
 
 using namespace ui;
 
 bool OffersAccelerator(const std::string& model, const std::string& additionalProductId) {
-  for (const char* code : {"T3Max", "T3n", "T3R", "T3HR", "T4RD", "T4RH", "T3WR", "128T3A",
-                           "256T3A", "512T3A"})
-    if (model.find(code) != std::string::npos) return true;
+  if (AnswersForModel(model).offersAccelerator) return true;
   static const std::string kPattern = "NCX02XXX";
   if (additionalProductId.empty() || additionalProductId.size() > kPattern.size()) return false;
   for (size_t i = 0; i < additionalProductId.size(); ++i) {
@@ -27,9 +26,13 @@ bool OffersAccelerator(const std::string& model, const std::string& additionalPr
 }
 
 bool TfrmMainForm::IsSupported(const _HARD_DRIVE& drive) const {
-  const std::string& model = drive.Identify.model;
-  return model.rfind("QUORVAN ZR", 0) == 0 || model.rfind("QUORVAN NV", 0) == 0 ||
-         model.rfind("Halon", 0) == 0;
+  return AnswersForModel(drive.Identify.model).makers;
+}
+
+_HARD_DRIVE* TfrmMainForm::SelectedDrive() {
+  const int index = cboDrives->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(drives.size())) return nullptr;
+  return &drives[index];
 }
 
 int TfrmMainForm::ScanDrives() {
@@ -82,10 +85,10 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
 }
 
 void TfrmMainForm::cboDrivesChange(TObject*) {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
   const DriveCommandHold hold(*this);  // currentDrive is used across the pumps below
-  currentDrive = &drives[index];
+  currentDrive = selected;
   offerAccelerator = false;
 
   lblLinkSpeed->Visible = false;

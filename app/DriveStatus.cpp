@@ -1,7 +1,6 @@
 // The status values of the selected drive: capacity, free and used space, link speed,
 // remaining life and temperature, read from the drive and handed to the drawing routines.
 #include <algorithm>
-#include <initializer_list>
 #include <string>
 
 #include "app/DriveCommandHold.h"
@@ -11,6 +10,7 @@
 #include "disklib/device/ResultCodes.h"
 #include "disklib/device/VendorUnique.h"
 #include "disklib/discovery/DriveRoute.h"
+#include "disklib/discovery/ModelFamilies.h"
 #include "ui/Application.h"
 
 using namespace ui;
@@ -20,24 +20,18 @@ namespace {
 // Decimal gigabytes of the identify data in binary gigabytes (10^9 / 2^30).
 constexpr double kBinaryGigabytesPerDecimal = 0.931322574615478515625;
 
-bool HasAnyCode(const std::string& model, std::initializer_list<const char*> codes) {
-  for (const char* code : codes)
-    if (model.find(code) != std::string::npos) return true;
-  return false;
-}
-
 }  // namespace
 
 bool HasStatusFamily(const std::string& model) {
-  return HasAnyCode(model, {"T3Max", "T3R", "T3WR", "T3HR", "T4RD", "T4RH", "T3n", "T3N", "T3A"});
+  return AnswersForModel(model).readsStatus;
 }
 
 bool HasLinkFallbackFamily(const std::string& model) {
-  return HasAnyCode(model, {"T3R", "T3WR", "T3HR"});
+  return AnswersForModel(model).linkFallback;
 }
 
 bool HasAttributeHealthFamily(const std::string& model) {
-  return HasAnyCode(model, {"T3R", "T3WR", "T3HR", "T4RD", "T4RH", "T3M"});
+  return AnswersForModel(model).attributeHealth;
 }
 
 double LinkSpeedOfGeneration(uint32_t generation) {
@@ -119,14 +113,14 @@ void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
 }
 
 void TfrmMainForm::RefreshDriveStatus() {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
   const DriveCommandHold hold(*this);  // `drive` and the route point into the record
   struct TrayFollows {  // on every way out: the tray shows what this refresh read
     TfrmMainForm& form;
     ~TrayFollows() { form.RefreshTray(); }
   } trayFollows{*this};
-  currentDrive = &drives[index];
+  currentDrive = selected;
   _HARD_DRIVE& drive = *currentDrive;
   hotCelsius = kHotCelsius;
   if (drive.BusName == "NVMe" && IsSupported(drive)) {

@@ -78,8 +78,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
   lbRScanW->Caption = Text(52);
   lbWScanW->Caption = Text(53);
 
-  const int index = cboDrives->ItemIndex();
-  currentDrive = index >= 0 && index < static_cast<int>(drives.size()) ? &drives[index] : nullptr;
+  currentDrive = SelectedDrive();
   isPcie = currentDrive && currentDrive->PciBusNumber > 0;
   lbFormatInfo->Caption = Text(isPcie ? 73 : 13);
   Application->ProcessMessages();

@@ -133,6 +133,9 @@ class TfrmMainForm : public ui::TForm {
   void tmrRescanTimer(ui::TObject* sender);
   void SetActionsBusy(bool busy);
   bool IsSupported(const _HARD_DRIVE& drive) const;
+  // The record of the drive chosen in the list; nullptr when none is chosen or the choice
+  // lies past the records (the list and the records of a rescan not yet matched).
+  _HARD_DRIVE* SelectedDrive();
   // The rescan of a device change: the list rebuilt, its first drive selected; message 33
   // and the end when no disk is left.
   void RescanAndSelectFirst();
@@ -248,32 +251,49 @@ class TfrmMainForm : public ui::TForm {
 
   // ===== Controls (created by MainFormLayout.cpp; owned by their containers)
   ui::TLabel *lbTitle = nullptr, *lbVersion = nullptr;
-  ui::TLabel *lbClose = nullptr, *lbMini = nullptr;
-  ui::TImage *imgClose = nullptr, *imgMini = nullptr;
+  ui::TLabel *lbClose = nullptr, *lbMini = nullptr;  // click areas over the two glyphs
+  ui::TImage *imgClose = nullptr, *imgMini = nullptr;  // the glyphs, shown under the pointer
   ui::TComboBox* cboDrives = nullptr;
   ui::TComboBox* cboPci = nullptr;
   ui::TGlowButton* btnTab[8] = {};  // btnTab[1] ... btnTab[7]
   ui::TPanel* plTab[8] = {};        // plTab[1] ... plTab[7]
-  ui::TPushButton* Button1 = nullptr;
+  ui::TPushButton* Button1 = nullptr;  // "Restore", outside the visible window: out of the tray
   // Digit pictures 0 ... 9 of the link speed, never shown themselves.
   ui::TImage* imgS[10] = {};
 
   // Page 1: drive status.
-  ui::TImage *imgStyle1 = nullptr, *imgUsed100 = nullptr, *imgUsed = nullptr;
+  ui::TImage* imgStyle1 = nullptr;   // the page's tiles with their drawn captions ("FREE", "USED")
+  ui::TImage* imgUsed100 = nullptr;  // the whole used-space disc, which imgUsed is cut from
+  ui::TImage* imgUsed = nullptr;     // the used-space disc's sector as far as the space is used
   ui::TLabel *lbCap = nullptr, *lbFreeCap = nullptr, *lbUsedCap = nullptr;
-  ui::TImage *imgHealth1 = nullptr, *imgHealth2 = nullptr, *imgARS = nullptr;
-  ui::TImage *imgTemp1 = nullptr, *imgTemp2 = nullptr, *Image10 = nullptr;
+  ui::TImage* imgHealth1 = nullptr;  // the coloured health gauge, shown with a known life
+  ui::TImage* imgHealth2 = nullptr;  // the grey health gauge beneath it
+  ui::TImage* imgARS = nullptr;      // the health gauge's needle
+  ui::TImage* imgTemp1 = nullptr;    // the green thermometer
+  ui::TImage* imgTemp2 = nullptr;    // the red thermometer, at a hot temperature
+  ui::TImage* Image10 = nullptr;     // the grey thermometer beneath both
   // The remaining life ("97 %") beside the gauge and the temperature ("35 °C") beside the
   // thermometer; empty without a value.
   ui::TLabel *lbLife = nullptr, *lbTemperature = nullptr;
-  ui::TImage *imgSata1 = nullptr, *imgDot = nullptr, *imgSata2 = nullptr, *imgDash = nullptr;
+  ui::TImage* imgSata1 = nullptr;  // the link speed's whole digit
+  ui::TImage* imgDot = nullptr;    // the link speed's decimal point
+  ui::TImage* imgSata2 = nullptr;  // the link speed's tenths digit
+  ui::TImage* imgDash = nullptr;   // the dash in place of the digits without a speed
   ui::TLabel *lbSataUnit = nullptr, *lblLinkSpeed = nullptr;
-  ui::TImage *imgTrimOn = nullptr, *imgTrimOff = nullptr, *imgTrimOnL = nullptr,
-             *imgTrimOffL = nullptr;
+  ui::TImage *imgTrimOn = nullptr, *imgTrimOff = nullptr;
+  ui::TImage *imgTrimOnL = nullptr, *imgTrimOffL = nullptr;  // lit: the pointer over the switch
   ui::TLabel* lbTrim = nullptr;
-  ui::TLabel *Label3 = nullptr, *Label2 = nullptr, *Label4 = nullptr, *Label11 = nullptr,
-             *Label44 = nullptr, *Label7 = nullptr, *Label5 = nullptr;
+  ui::TLabel* Label3 = nullptr;   // the "CAPACITY" caption
+  ui::TLabel* Label2 = nullptr;   // the "HEALTH" caption
+  ui::TLabel* Label4 = nullptr;   // the "SATA SPEED" caption ("PCIe SPEED" for a PCIe drive)
+  ui::TLabel* Label11 = nullptr;  // the "TEMPERATURE" caption; its hint gives the temperature
+  ui::TLabel* Label44 = nullptr;  // the "TRIM" caption, also the switch's accessible name
+  ui::TLabel* Label7 = nullptr;   // the hint area over the drawn "FREE" caption
+  ui::TLabel* Label5 = nullptr;   // the hint area over the drawn "USED" caption
 
+  // Pages 2, 3, 5 and 6 each have: imgStyleN the page's background, imgTN the action
+  // button, imgTNh that button lit under the pointer, a ...W label the button's caption and
+  // the action's label (lbFormat, lbUpdate, lbVelocache, lbScan) the click area over it.
   // Page 2: secure format.
   ui::TImage *imgStyle2 = nullptr, *imgT2 = nullptr, *imgT2h = nullptr;
   ui::TLabel *lbFormatInfo = nullptr, *lbFormatW = nullptr, *lbFormat = nullptr;
@@ -281,8 +301,8 @@ class TfrmMainForm : public ui::TForm {
   ui::TImage *imgStyle3 = nullptr, *imgT3 = nullptr, *imgT3h = nullptr;
   ui::TLabel *lbUpdateInfo = nullptr, *lbUpdateW = nullptr, *lbUpdate = nullptr;
   // Page 4: information.
-  ui::TScrollBox* AdvScrollBox1 = nullptr;
-  ui::TLabel* lbBackground = nullptr;
+  ui::TScrollBox* AdvScrollBox1 = nullptr;  // scrolls the information texts
+  ui::TLabel* lbBackground = nullptr;       // fills the scroll box behind the texts
   ui::TLabel* lbInfo[8] = {};  // lbInfo[1] ... lbInfo[7]
   // Page 5: accelerator.
   ui::TImage *imgStyle5 = nullptr, *imgT5 = nullptr, *imgT5h = nullptr,
@@ -292,23 +312,31 @@ class TfrmMainForm : public ui::TForm {
   ui::TImage *imgStyle6 = nullptr, *imgT6 = nullptr, *imgT6h = nullptr;
   ui::TLabel *lbDiagnosticInfo = nullptr, *lbScanW = nullptr, *lbScan = nullptr;
   ui::TCircularProgress *pgRead = nullptr, *pgWrite = nullptr;
-  ui::TLabel *lbRScanW = nullptr, *lbWScanW = nullptr, *lbRSpeed = nullptr,
-             *lbWSpeed = nullptr, *lbRRet = nullptr, *lbWRet = nullptr;
+  ui::TLabel *lbRScanW = nullptr, *lbWScanW = nullptr;  // "Read Scan", "Write Scan" under the rings
+  ui::TLabel *lbRSpeed = nullptr, *lbWSpeed = nullptr;
+  ui::TLabel *lbRRet = nullptr, *lbWRet = nullptr;  // each ring's state: "SCANNING", "PASS", ...
   // Page 7: S.M.A.R.T. details.
-  ui::TImage* Image12 = nullptr;
+  ui::TImage* Image12 = nullptr;  // the title strip over the table
   ui::TLabel* lbSmartInfo = nullptr;
-  ui::TStringGrid* StringGrid1 = nullptr;
+  ui::TStringGrid* StringGrid1 = nullptr;  // the attribute table
 
   // Drive-list pictures for the combobox painter.
-  ui::TImage *Image5 = nullptr, *Image6 = nullptr, *Image7 = nullptr, *Image11 = nullptr;
+  ui::TImage* Image5 = nullptr;   // the drive icon
+  ui::TImage* Image6 = nullptr;   // the box's three faces by state, side by side
+  ui::TImage* Image7 = nullptr;   // the arrow
+  ui::TImage* Image11 = nullptr;  // the drive icon with the accelerator's green mark
 
-  ui::TTimer tmrUsed{50, false}, tmrARS{10, false}, tmrRescan{1000, false},
-      tmrSpeed{1500, false}, tmrLife{600000, true};
+  ui::TTimer tmrUsed{50, false};      // steps the used-space disc toward its value
+  ui::TTimer tmrARS{10, false};       // steps the health needle toward its value
+  ui::TTimer tmrRescan{1000, false};  // the deferred rescan after device changes
+  ui::TTimer tmrSpeed{1500, false};   // polls the diagnostic scan
+  ui::TTimer tmrLife{600000, true};   // refreshes the status every ten minutes
   ui::TTaskDialog tdQuestion, tdInfo, tdError;
-  ui::TImageList ImageList2{16, 16};
-  ui::TPopupMenu PopupMenu1;
-  ui::TMenuItem *pmCancel = nullptr, *FWUpdate1 = nullptr, *CloseKestrel1 = nullptr;
-  ui::TTrayIcon RzTrayIcon1;
+  ui::TImageList ImageList2{16, 16};  // the tray icon, its warned form and the menu's tick
+  ui::TPopupMenu PopupMenu1;          // the tray icon's menu
+  ui::TMenuItem* pmCancel = nullptr;  // "Stay on Corner": start with Windows, ticked when on
+  ui::TMenuItem *FWUpdate1 = nullptr, *CloseKestrel1 = nullptr;
+  ui::TTrayIcon RzTrayIcon1;  // the tray icon
 
   // ===== Fields
   std::unique_ptr<DiskEnumerator> enumerator;
@@ -343,6 +371,9 @@ class TfrmMainForm : public ui::TForm {
   int osKind = 0;
   int trimRegistryValue = 0;
   std::string trimQueryText;
+  // What the TRIM switch shows, and whether a click switches it (ShowTrimSwitch sets both).
+  bool trimOn = false;
+  bool trimSwitchable = false;
   std::vector<int> acceleratorFlags;  // one per item of the drive list
   std::unique_ptr<TMyIo> myIo;
   std::vector<pci_cfg> pciFunctions;

@@ -1,7 +1,6 @@
 // The S.M.A.R.T. attribute table of the selected drive, with the maker's own names for two
 // groups of models and the written/read counters of one group in GB or TB.
 #include <cstdio>
-#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -15,12 +14,6 @@
 using namespace ui;
 
 namespace {
-
-bool BeginsWithAny(const std::string& model, std::initializer_list<const char*> prefixes) {
-  for (const char* prefix : prefixes)
-    if (model.rfind(prefix, 0) == 0) return true;
-  return false;
-}
 
 const std::map<uint8_t, const char*>& GroupANames() {
   static const std::map<uint8_t, const char*> names = {
@@ -78,15 +71,7 @@ double Hundredths(uint64_t megabytes, uint64_t divisor) {
 }  // namespace
 
 SmartGroup SmartGroupOf(const std::string& model) {
-  if (BeginsWithAny(model, {"QUORVAN ZR-128T3R", "QUORVAN ZR-256T3R", "QUORVAN ZR-512T3R",
-                            "QUORVAN ZR-128T3WR", "QUORVAN ZR-256T3WR",
-                            "QUORVAN ZR-128T3HR-2280", "QUORVAN ZR-256T3HR-2280",
-                            "QUORVAN ZR-512T3HR-2280"}))
-    return SmartGroup::A;
-  if (BeginsWithAny(model, {"QUORVAN ZR-128T4RD", "QUORVAN ZR-256T4RD", "QUORVAN ZR-512T4RD",
-                            "QUORVAN ZR-128T4RH", "QUORVAN ZR-256T4RH", "QUORVAN ZR-512T4RH"}))
-    return SmartGroup::B;
-  return SmartGroup::Other;
+  return AnswersForModel(model).smartGroup;
 }
 
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute) {
@@ -112,10 +97,10 @@ std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char sepa
 }
 
 void TfrmMainForm::RefreshSmartTable() {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size()) || busyOperation != kIdle) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected || busyOperation != kIdle) return;
   const DriveCommandHold hold(*this);
-  currentDrive = &drives[index];
+  currentDrive = selected;
   _HARD_DRIVE& drive = *currentDrive;
   if (!IsSupported(drive)) {
     StringGrid1->RowCount = 1;

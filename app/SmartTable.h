@@ -4,9 +4,9 @@
 #include <string>
 
 #include "disklib/device/SmartAttribute.h"
+#include "disklib/discovery/ModelFamilies.h"
 
 // Group A and group B models have names of their own; B also re-expresses F1 and F2.
-enum class SmartGroup { A, B, Other };
 SmartGroup SmartGroupOf(const std::string& model);
 // The description of an attribute: the group's name for its id, else the record's name.
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute);

@@ -106,6 +106,8 @@ void TfrmMainForm::QueryTrimSettings() {
 }
 
 void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
+  trimOn = on;
+  trimSwitchable = clickable;
   lbTrim->Cursor = clickable ? crHandPoint : crDefault;
   imgTrimOn->Visible = on;
   lbTrim->AccessibleChecked = on;
@@ -121,9 +123,9 @@ void TfrmMainForm::RefreshTrimState() {
     return;
   }
   QueryTrimSettings();
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
-  currentDrive = &drives[index];
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
+  currentDrive = selected;
   const int driveReport = device->QueryTrimEnabled(currentDrive->DevicePath);
   // The switch acts only where the setting could be read: otherwise fsutil has nothing to
   // change that the next refresh would show.
@@ -132,12 +134,11 @@ void TfrmMainForm::RefreshTrimState() {
 }
 
 void TfrmMainForm::lbTrimClick(TObject*) {
-  if (lbTrim->Cursor != crHandPoint) return;
+  if (!trimSwitchable) return;
   const DriveCommandHold hold(*this);  // through the message, fsutil's wait and the refresh
   ShowMessageBox(Text(28), 28, "", "", kInformation);
-  const bool on = imgTrimOn->Visible;
   PROCESS_INFORMATION process;
-  if (StartFsutil(on ? "behavior set disabledeletenotify 1" : "behavior set disabledeletenotify 0",
+  if (StartFsutil(trimOn ? "behavior set disabledeletenotify 1" : "behavior set disabledeletenotify 0",
                   nullptr, process)) {
     // The indicator shows the new state only once fsutil has changed it.
     constexpr int kWaitSteps = 100, kStepMilliseconds = 50;
@@ -152,9 +153,8 @@ void TfrmMainForm::lbTrimClick(TObject*) {
 }
 
 void TfrmMainForm::lbTrimMouseEnter(TObject*) {
-  const bool clickable = lbTrim->Cursor == crHandPoint;
-  imgTrimOnL->Visible = clickable && imgTrimOn->Visible;
-  imgTrimOffL->Visible = clickable && imgTrimOff->Visible;
+  imgTrimOnL->Visible = trimSwitchable && trimOn;
+  imgTrimOffL->Visible = trimSwitchable && !trimOn;
 }
 
 void TfrmMainForm::lbTrimMouseLeave(TObject*) {

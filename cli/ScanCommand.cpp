@@ -7,6 +7,7 @@
 #include "disklib/discovery/DiskEnumerator.h"
 #include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/ModelFamilies.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ const char* RouteText(_HARD_DRIVE drive) {
 }  // namespace
 
 bool IsMakersDrive(const _HARD_DRIVE& drive) {
-  return drive.Model.rfind("QUORVAN ZR", 0) == 0 || drive.Model.rfind("QUORVAN NV", 0) == 0 ||
-         drive.Model.rfind("Halon", 0) == 0;
+  return AnswersForModel(drive.Model).makers;
 }
 
 CliScan ScanMachine(bool keepLogs) {

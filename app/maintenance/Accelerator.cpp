@@ -142,9 +142,9 @@ void TfrmMainForm::RefreshAcceleratorTab() {
                        "Results may vary due to occupancy of DRAM and overall system "
                        "configuration.",
                  0, "", "", kInformation);
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
-  currentDrive = &drives[index];
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
+  currentDrive = selected;
   const int state = AcceleratorState(currentDrive->InterfaceIndex);
   if (state == -1) return;
   lbVelocacheW->Caption = Text(state >= 1 ? 63 : 64);
@@ -153,13 +153,14 @@ void TfrmMainForm::RefreshAcceleratorTab() {
 }
 
 void TfrmMainForm::lbVelocacheClick(TObject*) {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size()) || busyOperation != kIdle) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected || busyOperation != kIdle) return;
+  const int index = cboDrives->ItemIndex();  // the list's item, for its accelerator mark
   busyOperation = kAcceleratorSwitch;
   SetActionsBusy(true);
   // The switch may take minutes while the window's messages flow: it is withdrawn as well.
   lbVelocache->Visible = false;
-  currentDrive = &drives[index];
+  currentDrive = selected;
   const int n = currentDrive->InterfaceIndex;
   const bool switchOff = lbVelocache->Tag == 1;
   const int wanted = switchOff ? 0 : 1;

@@ -96,8 +96,7 @@ void TfrmMainForm::lbScanClick(TObject*) {
   busyOperation = kScanRead;
   SetActionsBusy(true);
 
-  const int selected = cboDrives->ItemIndex();
-  if (selected >= 0 && selected < static_cast<int>(drives.size())) currentDrive = &drives[selected];
+  if (_HARD_DRIVE* selected = SelectedDrive()) currentDrive = selected;
   if (!currentDrive || currentDrive->VolumeRoots.empty()) {
     ShowMessageBox(Text(71), 71, "", "", kInformation);
     ResetSpeedTest();

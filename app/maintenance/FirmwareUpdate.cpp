@@ -41,9 +41,9 @@ void TfrmMainForm::LogFirmware(const std::string& line, uint32_t colour) {
 }
 
 std::string TfrmMainForm::FirmwareQueryName() {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return "";
-  const _HARD_DRIVE& drive = drives[index];
+  const _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return "";
+  const _HARD_DRIVE& drive = *selected;
   if (!IsSupported(drive)) return "";
   const DriveCommandHold hold(*this);
   _COMMAND_ROUTE route;

@@ -43,12 +43,12 @@ std::string TfrmMainForm::DriveDescription(const _HARD_DRIVE& drive) const {
 }
 
 void TfrmMainForm::lbFormatClick(TObject*) {
-  const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return;
+  _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected) return;
   // A second click while a long action runs must not start a second worker on the drive.
   if (busyOperation != kIdle || eraseWorker || !device) return;
-  rememberedIndex = index;
-  currentDrive = &drives[index];
+  rememberedIndex = cboDrives->ItemIndex();
+  currentDrive = selected;
   isPcie = currentDrive->PciBusNumber > 0;
   if (isPcie) return;  // the tab does not offer it; the erase commands are ATA ones
 
