@@ -62,12 +62,9 @@ int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute) {
 }
 
 const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
-                                           const std::string& idUpper) {
-  for (const _SMART_ATTRIBUTE_DATA& attribute : attributes) {
-    std::string id = attribute.id;
-    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (id == idUpper) return &attribute;
-  }
+                                           uint8_t id) {
+  for (const _SMART_ATTRIBUTE_DATA& attribute : attributes)
+    if (attribute.idNumber == id) return &attribute;
   return nullptr;
 }
 
@@ -210,7 +207,7 @@ void TfrmMainForm::RefreshDriveStatus() {
                                                    hardware.hardwareCode, -1, 13, smartAttributes,
                                                    route) == Result::Pass;
   if (!attributesRead) smartAttributes.clear();
-  const int64_t celsius = attributesRead ? RawValueOf(FindAttribute(smartAttributes, "C2")) : -1;
+  const int64_t celsius = attributesRead ? RawValueOf(FindAttribute(smartAttributes, 0xC2)) : -1;
   ShowTemperature(celsius < 0 ? -1 : static_cast<int>(celsius & 0xFF));
 
   auto aimNeedle = [this](int remaining) {
@@ -235,7 +232,7 @@ void TfrmMainForm::RefreshDriveStatus() {
   } else if (HasAttributeHealthFamily(drive.Identify.model)) {
     // No wear count, or one the drive marks as having no value: nothing to show rather than
     // a made-up life.
-    const int64_t wearCount = attributesRead ? RawValueOf(FindAttribute(smartAttributes, "AD")) : -1;
+    const int64_t wearCount = attributesRead ? RawValueOf(FindAttribute(smartAttributes, 0xAD)) : -1;
     if (wearCount < 0) {
       showNoHealth();
     } else {

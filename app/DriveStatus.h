@@ -22,6 +22,6 @@ int RemainingLifeFromWearCount(int64_t wearCount);
 // The attribute's raw value as the drive gave it; -1 when there is no attribute or the drive
 // marks the value as missing (all 48 bits set).
 int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute);
-// The first attribute whose id reads `idUpper` in any case; nullptr when there is none.
+// The first attribute with the ID `id`; nullptr when there is none.
 const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
-                                           const std::string& idUpper);
+                                           uint8_t id);

@@ -1,12 +1,12 @@
 // The S.M.A.R.T. attribute table of the selected drive, with the maker's own names for two
 // groups of models and the written/read counters of one group in GB or TB.
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
 
 #include "app/DriveCommandHold.h"
+#include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "app/SmartTable.h"
 #include "disklib/device/ResultCodes.h"
@@ -22,39 +22,39 @@ bool BeginsWithAny(const std::string& model, std::initializer_list<const char*> 
   return false;
 }
 
-const std::map<std::string, const char*>& GroupANames() {
-  static const std::map<std::string, const char*> names = {
-      {"05", "Re-Assigned Sector Count"},
-      {"09", "Power On Hours"},
-      {"AB", "Program Erase Count"},
-      {"AC", "Erase Fail Count"},
-      {"AD", "Wear Leveling Count"},
-      {"AF", "Program Fail count(Worst case component)"},
-      {"B0", "Erase Fail Count(Worst case component)"},
-      {"B2", "Used Reserved Block Count(Worst case component)"},
-      {"B3", "Used Reserved Block Count(SSD total)"},
-      {"B4", "Unused Reserved Block Count(SSD total)"},
-      {"B5", "Program Fail Count(SSD total)"},
-      {"B6", "Erase Fail Count(SSD total)"},
-      {"C7", "Ultra CRC Error Count"},
-      {"E9", "NAND 1GB written"}};
+const std::map<uint8_t, const char*>& GroupANames() {
+  static const std::map<uint8_t, const char*> names = {
+      {0x05, "Re-Assigned Sector Count"},
+      {0x09, "Power On Hours"},
+      {0xAB, "Program Erase Count"},
+      {0xAC, "Erase Fail Count"},
+      {0xAD, "Wear Leveling Count"},
+      {0xAF, "Program Fail count(Worst case component)"},
+      {0xB0, "Erase Fail Count(Worst case component)"},
+      {0xB2, "Used Reserved Block Count(Worst case component)"},
+      {0xB3, "Used Reserved Block Count(SSD total)"},
+      {0xB4, "Unused Reserved Block Count(SSD total)"},
+      {0xB5, "Program Fail Count(SSD total)"},
+      {0xB6, "Erase Fail Count(SSD total)"},
+      {0xC7, "Ultra CRC Error Count"},
+      {0xE9, "NAND 1GB written"}};
   return names;
 }
 
-const std::map<std::string, const char*>& OtherNames() {
-  static const std::map<std::string, const char*> names = {
-      {"05", "Re-allocated Sector Count"},
-      {"09", "Power-On Hours Count"},
-      {"AB", "Program Fail Count"},
-      {"AC", "Erase Fail Count"},
-      {"B3", "Used Reserved Block Count"},
-      {"B5", "Program Fail Count"},
-      {"B6", "Erase Fail Count"},
-      {"B8", "End-to-End Data Errors corrected"},
-      {"C4", "Re-allocated Event Count"},
-      {"E9", "NAND Written"},
-      {"F1", "Total LBA Written"},
-      {"F2", "Total LBA Read"}};
+const std::map<uint8_t, const char*>& OtherNames() {
+  static const std::map<uint8_t, const char*> names = {
+      {0x05, "Re-allocated Sector Count"},
+      {0x09, "Power-On Hours Count"},
+      {0xAB, "Program Fail Count"},
+      {0xAC, "Erase Fail Count"},
+      {0xB3, "Used Reserved Block Count"},
+      {0xB5, "Program Fail Count"},
+      {0xB6, "Erase Fail Count"},
+      {0xB8, "End-to-End Data Errors corrected"},
+      {0xC4, "Re-allocated Event Count"},
+      {0xE9, "NAND Written"},
+      {0xF1, "Total LBA Written"},
+      {0xF2, "Total LBA Read"}};
   return names;
 }
 
@@ -64,6 +64,15 @@ std::string TwoDecimals(double value, char separator) {
   std::string result = text;
   if (const size_t dot = result.find('.'); dot != std::string::npos) result[dot] = separator;
   return result;
+}
+
+// `megabytes` / `divisor` to hundredths, ties to even as "%.2f" rounds the size texts.
+double Hundredths(uint64_t megabytes, uint64_t divisor) {
+  const uint64_t scaled = megabytes * 100;
+  uint64_t hundredths = scaled / divisor;
+  const uint64_t twiceRest = scaled % divisor * 2;
+  if (twiceRest > divisor || (twiceRest == divisor && hundredths % 2 == 1)) ++hundredths;
+  return static_cast<double>(hundredths) / 100;
 }
 
 }  // namespace
@@ -82,32 +91,24 @@ SmartGroup SmartGroupOf(const std::string& model) {
 
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute) {
   const auto& names = group == SmartGroup::A ? GroupANames() : OtherNames();
-  const auto it = names.find(attribute.id);
+  const auto it = names.find(attribute.idNumber);
   return it != names.end() ? it->second : attribute.description;
 }
 
-std::string ReexpressedCounter(const std::string& rawText, char separator) {
-  const char* unit = nullptr;
-  size_t at = std::string::npos;
-  for (const char* candidate : {"GB", "TB", "MB"}) {
-    at = rawText.find(candidate);
-    if (at != std::string::npos) {
-      unit = candidate;
-      break;
-    }
+std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char separator) {
+  if (RawValueOf(&attribute) < 0) return "";  // shown as FFFFFFFFFFFF: no size at all
+  const uint64_t megabytes = static_cast<uint64_t>(attribute.raw);
+  // Scaled from the size as its text gives it (whole MB, else GB or TB to hundredths) in
+  // single precision: that rounding is part of the figure the page shows.
+  if (megabytes < 1024) {
+    const double s = static_cast<double>(megabytes) * 32;
+    return TwoDecimals(s < 1024 ? 0 : s / 1024, separator) + " GB";
   }
-  if (!unit) return "";
-  std::string number = rawText.substr(0, at);
-  while (!number.empty() && number.back() == ' ') number.pop_back();
-  for (char& c : number)
-    if (c == separator) c = '.';
-  const double s = static_cast<double>(static_cast<float>(std::strtod(number.c_str(), nullptr))) * 32;
-  const std::string u = unit;
-  if (u == "TB") return TwoDecimals(s, separator) + " TB";
-  if (s >= 1048576) return "";
-  if (u == "GB") return s < 1024 ? TwoDecimals(s, separator) + " GB"
-                                 : TwoDecimals(s / 1024, separator) + " TB";
-  return s < 1024 ? TwoDecimals(0, separator) + " GB" : TwoDecimals(s / 1024, separator) + " GB";
+  if (megabytes < 1048576) {
+    const double s = static_cast<float>(Hundredths(megabytes, 1024)) * 32.0;
+    return s < 1024 ? TwoDecimals(s, separator) + " GB" : TwoDecimals(s / 1024, separator) + " TB";
+  }
+  return TwoDecimals(static_cast<float>(Hundredths(megabytes, 1048576)) * 32.0, separator) + " TB";
 }
 
 void TfrmMainForm::RefreshSmartTable() {
@@ -136,9 +137,10 @@ void TfrmMainForm::RefreshSmartTable() {
       const int row = static_cast<int>(i) + 1;
       StringGrid1->SetCell(0, row, attribute.id);
       StringGrid1->SetCell(1, row, SmartDescription(group, attribute));
-      const bool reexpressed = group == SmartGroup::B && (attribute.id == "F1" || attribute.id == "F2");
+      const bool reexpressed =
+          group == SmartGroup::B && (attribute.idNumber == 0xF1 || attribute.idNumber == 0xF2);
       StringGrid1->SetCell(2, row, reexpressed
-                                       ? ReexpressedCounter(attribute.rawText, device->decimalSeparator)
+                                       ? ReexpressedCounter(attribute, device->decimalSeparator)
                                        : attribute.rawText);
       StringGrid1->SetCell(3, row, attribute.normalizedText);
       StringGrid1->SetCell(4, row, attribute.thresholdText);

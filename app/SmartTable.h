@@ -10,8 +10,8 @@ enum class SmartGroup { A, B, Other };
 SmartGroup SmartGroupOf(const std::string& model);
 // The description of an attribute: the group's name for its id, else the record's name.
 std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attribute);
-// A written or read counter ("40.00 GB", "500 MB") in units of 32: in GB or TB with two
-// decimals, empty when it is out of range or has no unit.
-std::string ReexpressedCounter(const std::string& rawText, char separator);
+// A written or read counter (its size in MB) in units of 32: in GB or TB with two decimals,
+// empty when the drive gave no value.
+std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char separator);
 // A cell's text starts this far right of the cell's left edge.
 constexpr int kSmartCellIndent = 6;

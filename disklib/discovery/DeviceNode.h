@@ -13,6 +13,7 @@ struct _DEVICE_PROPERTIES {
   std::string_view Label;  // a fixed text such as "Service: ", with the trailing blank
   std::string Value;
   uint8_t Valid = 0;  // 1 when the value was read and converted
+  uint32_t Number = 0;  // the value of a DWORD property (and of status and problem); else 0
 };
 
 // Positions in a node's property list.
@@ -48,6 +49,9 @@ struct _DEVICE_NODE {
   const std::string& Value(int index) const {
     static const std::string kEmpty;
     return index < static_cast<int>(Properties.size()) ? Properties[index].Value : kEmpty;
+  }
+  uint32_t Number(int index) const {
+    return index < static_cast<int>(Properties.size()) ? Properties[index].Number : 0;
   }
   bool IsValid(int index) const {
     return index < static_cast<int>(Properties.size()) && Properties[index].Valid == 1;

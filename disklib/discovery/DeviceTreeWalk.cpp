@@ -58,9 +58,11 @@ void ReadIdentity(DEVINST node, HMACHINE machine, std::vector<_DEVICE_PROPERTIES
   const bool haveStatus =
       os::CM_Get_DevNode_Status_Ex(&status, &problem, node, 0, machine) == CR_SUCCESS;
   list.push_back({kProperties[1].label,
-                  haveStatus ? Hex8(status) : "Fail to retrieve Device Status", haveStatus});
+                  haveStatus ? Hex8(status) : "Fail to retrieve Device Status", haveStatus,
+                  haveStatus ? status : 0});
   list.push_back({kProperties[2].label,
-                  haveStatus ? Hex8(problem) : "Fail to retrieve Device Problem", haveStatus});
+                  haveStatus ? Hex8(problem) : "Fail to retrieve Device Problem", haveStatus,
+                  haveStatus ? problem : 0});
 }
 
 // One registry property as text. A value of a type other than DWORD, MULTI_SZ and SZ is
@@ -79,6 +81,7 @@ _DEVICE_PROPERTIES ReadProperty(DEVINST node, HMACHINE machine, const PropertySo
       ULONG value = 0;
       std::memcpy(&value, buffer, sizeof value);
       property.Value = Hex8(value);
+      property.Number = value;
       property.Valid = 1;
       break;
     }

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kNoMark = 255;
+// The record's text for what the drive did not give.
+constexpr char kNotRead[] = "NA";
 
 // The transport of every command of the scan: the flags of the final bus name, except that
 // an adapter whose bus text is "SCSI" or "iSCSI" gives the SCSI flag unless the bus name is
@@ -97,6 +99,7 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
     }
     KeepLog(drive.DevicePath, log);
   }
+  drive.Identified = identified ? 1 : 0;
   if (identified && nvme) {
     drive.IsSolidState = 1;
     drive.Model = drive.Nvme.model;
@@ -105,7 +108,7 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
     drive.VendorId = blank == std::string::npos ? "" : drive.Model.substr(0, blank);
     drive.ProductId = blank == std::string::npos ? drive.Model : drive.Model.substr(blank + 1);
     drive.SerialNumber = drive.Nvme.serialNumber;
-    drive.AdditionalProductId = "NA";
+    drive.AdditionalProductId = kNotRead;
     // What the window reads of every drive's identify record.
     drive.Identify.model = drive.Nvme.model;
     drive.Identify.serialNumber = drive.Nvme.serialNumber;
@@ -120,48 +123,41 @@ int DiskEnumerator::QueryDrive(_HARD_DRIVE& drive, std::string& busText) {
     drive.SerialNumber = drive.Identify.serialNumber;
     drive.AdditionalProductId = drive.Identify.additionalProductId;
   } else {
-    drive.Model = drive.FirmwareRevision = drive.VendorId = drive.ProductId = "NA";
-    drive.SerialNumber = drive.AdditionalProductId = "NA";
+    drive.Model = drive.FirmwareRevision = drive.VendorId = drive.ProductId = kNotRead;
+    drive.SerialNumber = drive.AdditionalProductId = kNotRead;
   }
 
   // 14. Vendor firmware: asked for only when the revision has a customer mark or the path
   // names one of the brands.
   int unknownRevisions =
-      DecodeFirmwareRevision(drive.FirmwareRevision == "NA" ? "" : drive.FirmwareRevision) ==
-              kNoMark
-          ? 1
-          : 0;
-  // A blank identifier field (words 170-173 unset) counts as empty.
-  const std::string additional = text::Trim(drive.AdditionalProductId);
-  if (additional != "NA" && !additional.empty() &&
-      additional != text::Trim(drive.FirmwareRevision)) {
-    drive.VendorFirmware = drive.AdditionalProductId;
+      DecodeFirmwareRevision(identified ? drive.FirmwareRevision : "") == kNoMark ? 1 : 0;
+  // The vendor firmware name, empty while not read. A blank identifier field (words 170-173
+  // unset) counts as empty.
+  std::string vendorFirmware;
+  const std::string additional = identified && !nvme ? text::Trim(drive.AdditionalProductId) : "";
+  if (!additional.empty() && additional != text::Trim(drive.FirmwareRevision)) {
+    vendorFirmware = drive.AdditionalProductId;
   } else if (drive.IsSolidState == 1 && !nvme) {
-    if (unknownRevisions == 1 && drive.BrandInPath != 1) {
-      drive.VendorFirmware = "NA";
-    } else {
+    if (unknownRevisions != 1 || drive.BrandInPath == 1) {
       _COMMAND_ROUTE vendorRoute = ScanRoute(drive, busText, 10);
       std::string firmware;
       const ResultCode read = Device->ReadVendorFirmware(drive.DevicePath, log, vendorRoute,
                                                          firmware);
       KeepLog(drive.DevicePath, log);
-      firmware = text::Trim(firmware);
-      drive.VendorFirmware = read == Result::Pass && !firmware.empty() ? firmware : "NA";
+      if (read == Result::Pass) vendorFirmware = text::Trim(firmware);
     }
-  } else {
-    drive.VendorFirmware = "NA";
   }
+  drive.VendorFirmware = vendorFirmware.empty() ? kNotRead : vendorFirmware;
 
   // 15. Second title and the list texts.
-  if (drive.Model != "NA")
+  if (identified)
     drive.Title = DriveTitle(drive.AddressText, text::Trim(drive.Model),
                              text::Trim(drive.FirmwareRevision), drive.BusName);
   BuildListTexts(drive, busText);
 
   // 16. Customer code of the vendor firmware, and the EEPROM of the maker's drives. Both
   // decodings count towards the firmware filter.
-  drive.CustomerCode =
-      DecodeFirmwareRevision(drive.VendorFirmware == "NA" ? "" : drive.VendorFirmware);
+  drive.CustomerCode = DecodeFirmwareRevision(vendorFirmware);
   if (drive.CustomerCode == kNoMark) ++unknownRevisions;
   if (drive.CustomerCode != kNoMark && !nvme) ReadEeprom(drive, busText);
   return unknownRevisions;

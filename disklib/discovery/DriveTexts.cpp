@@ -36,9 +36,9 @@ void BuildListTexts(_HARD_DRIVE& drive, const std::string& busText) {
       drive.PortText = "--";
     }
     drive.BusTypeText = text::PadRight(drive.BusName, 4);
-    const std::string name = drive.Model == "NA" ? drive.FriendlyName : text::Trim(drive.Model);
+    const std::string name = drive.Identified ? text::Trim(drive.Model) : drive.FriendlyName;
     const std::string revision =
-        drive.FirmwareRevision == "NA" ? drive.ProductRevision : text::Trim(drive.FirmwareRevision);
+        drive.Identified ? text::Trim(drive.FirmwareRevision) : drive.ProductRevision;
     drive.DisplayText = drive.BusTypeText.substr(0, 4) + " - " + name + " " + revision;
   } catch (...) {
     drive.DisplayText = "XXXX - Unknown Unknown";

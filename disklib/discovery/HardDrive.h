@@ -59,6 +59,7 @@ struct _HARD_DRIVE {
   std::string ReservedText2;
   std::string BusName;
   std::string FriendlyName;
+  uint8_t Identified = 0;  // 1 when the drive answered identify; else the six below read "NA"
   std::string Model;
   std::string SerialNumber;
   std::string VendorId;

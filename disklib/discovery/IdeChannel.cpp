@@ -1,6 +1,5 @@
 // FindIdeChannel: the channel number and the legacy IDE port blocks of a disk, from the
 // allocated I/O resources of its channel or controller.
-#include <cstdlib>
 #include <vector>
 
 #include "disklib/discovery/DiskEnumerator.h"
@@ -63,10 +62,6 @@ PortResources ReadPortResources(DEVINST node) {
   return resources;
 }
 
-uint32_t HexValue(const std::string& value) {
-  return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-}
-
 void TakeBlock(_HARD_DRIVE& drive, const CommandBlock& block) {
   drive.HasIdePorts = 1;
   drive.CommandBlockBase = block.base;
@@ -100,7 +95,7 @@ void DiskEnumerator::FindIdeChannel(_HARD_DRIVE& drive, const _DEVICE_NODE& pare
   for (const _DEVICE_NODE* node = &parent; node; node = node->ParentNode)
     if (node->IsValid(kPropUiNumber)) {
       drive.HasChannel = 1;
-      drive.ChannelNumber = static_cast<uint8_t>(HexValue(node->Value(kPropUiNumber)));
+      drive.ChannelNumber = static_cast<uint8_t>(node->Number(kPropUiNumber));
       drive.ChannelService = node->Value(kPropService);
       drive.ChannelDescription = node->Value(kPropDescription);
       break;

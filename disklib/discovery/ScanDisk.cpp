@@ -1,7 +1,6 @@
 // ScanDisk: one disk node of the device tree into a _HARD_DRIVE record, filed into the
 // drive list in address order. Each step either passes the record on or gives the reason
 // the disk is left out; the reason goes to the scan's log, never to the user.
-#include <cstdlib>
 #include <cstring>
 
 #include "disklib/discovery/BrandTable.h"
@@ -17,10 +16,6 @@ const char kDiskGuid[] = "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}";
 const char kStoragePortGuid[] = "#{2accfe60-c130-11d2-b082-00a0c91efb8b}";
 const char kControllerGuid[] = "#{4d36e96a-e325-11ce-bfc1-08002be10318}";
 const char kUsbDeviceGuid[] = "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-
-uint32_t HexValue(const std::string& value) {
-  return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-}
 
 // The zero-terminated text at `offset` of the descriptor, trimmed; empty for offset 0 or
 // an offset outside the buffer (the drive's bytes are not trusted to stay inside it).
@@ -112,12 +107,12 @@ void DiskEnumerator::ReadParent(_HARD_DRIVE& drive, const _DEVICE_NODE& parent) 
   drive.ChannelIndex = 0;
   if (parent.IsValid(kPropAddress)) {
     drive.ParentHasAddress = 1;
-    drive.ParentAddress = static_cast<int32_t>(HexValue(parent.Value(kPropAddress)));
+    drive.ParentAddress = static_cast<int32_t>(parent.Number(kPropAddress));
     drive.ChannelIndex = static_cast<uint8_t>(drive.ParentAddress & 0xFF);
   }
   if (parent.IsValid(kPropUiNumber)) {
     drive.ParentHasUiNumber = 1;
-    drive.ParentUiNumber = static_cast<int32_t>(HexValue(parent.Value(kPropUiNumber)));
+    drive.ParentUiNumber = static_cast<int32_t>(parent.Number(kPropUiNumber));
   }
 }
 
@@ -146,11 +141,11 @@ void DiskEnumerator::ReadDiskNode(_HARD_DRIVE& drive, const _DEVICE_NODE& disk) 
   drive.Properties = disk.Properties;
   if (disk.IsValid(kPropAddress)) {
     drive.HasAddress = 1;
-    drive.Address = static_cast<int32_t>(HexValue(disk.Value(kPropAddress)));
+    drive.Address = static_cast<int32_t>(disk.Number(kPropAddress));
   }
   if (disk.IsValid(kPropUiNumber)) {
     drive.HasUiNumber = 1;
-    drive.UiNumber = static_cast<int32_t>(HexValue(disk.Value(kPropUiNumber)));
+    drive.UiNumber = static_cast<int32_t>(disk.Number(kPropUiNumber));
   }
   drive.IsMaster = 1;
   drive.Location = disk.Value(kPropLocation);

@@ -356,32 +356,41 @@ TEST(SmartTableTexts, GroupsNamesAndReexpressedCounters) {
   attribute.description = "Power-On Hours";
   struct Name {
     SmartGroup group;
-    const char* id;
+    uint8_t id;
     const char* description;
   };
-  const Name names[] = {{SmartGroup::A, "09", "Power On Hours"},
-                        {SmartGroup::B, "09", "Power-On Hours Count"},
-                        {SmartGroup::Other, "09", "Power-On Hours Count"},
-                        {SmartGroup::A, "AD", "Wear Leveling Count"},
-                        {SmartGroup::B, "AD", "Power-On Hours"},  // not listed: the record's
-                        {SmartGroup::A, "F1", "Power-On Hours"},
-                        {SmartGroup::B, "F1", "Total LBA Written"},
-                        {SmartGroup::A, "9", "Power-On Hours"}};
+  const Name names[] = {{SmartGroup::A, 0x09, "Power On Hours"},
+                        {SmartGroup::B, 0x09, "Power-On Hours Count"},
+                        {SmartGroup::Other, 0x09, "Power-On Hours Count"},
+                        {SmartGroup::A, 0xAD, "Wear Leveling Count"},
+                        {SmartGroup::B, 0xAD, "Power-On Hours"},  // not listed: the record's
+                        {SmartGroup::A, 0xF1, "Power-On Hours"},
+                        {SmartGroup::B, 0xF1, "Total LBA Written"},
+                        {SmartGroup::A, 0x0C, "Power-On Hours"}};
   for (const Name& n : names) {
-    attribute.id = n.id;
-    EXPECT_EQ(SmartDescription(n.group, attribute), n.description) << n.id;
+    attribute.idNumber = n.id;
+    EXPECT_EQ(SmartDescription(n.group, attribute), n.description) << int{n.id};
   }
 
   struct Counter {
-    const char* raw;
+    uint64_t megabytes;  // the raw column shows it as "40.00 GB", "500 MB", ...
     const char* text;
   };
-  const Counter counters[] = {{"40.00 GB    ", "1.25 TB"},   {"20 MB       ", "0.00 GB"},   {"500 MB", "15.62 GB"},
-                              {"10.00 GB", "320.00 GB"},       {"1.50 TB", "48.00 TB"},
-                              {"64 MB", "2.00 GB"},            {"40000 GB", ""},
-                              {"1234", ""}};
-  for (const Counter& c : counters) EXPECT_EQ(ReexpressedCounter(c.raw, '.'), c.text) << c.raw;
-  EXPECT_EQ(ReexpressedCounter("40,00 GB", ','), "1,25 TB");
+  // 10245 MB reads "10.00 GB" and 1152 MB "1.12 GB" (a tie, to even): the counter is scaled
+  // from the figure shown, not from the exact size.
+  const Counter counters[] = {{40960, "1.25 TB"},    {20, "0.00 GB"},      {500, "15.62 GB"},
+                              {10240, "320.00 GB"},  {1572864, "48.00 TB"}, {64, "2.00 GB"},
+                              {10245, "320.00 GB"},  {1152, "35.84 GB"}};
+  _SMART_ATTRIBUTE_DATA counter;
+  for (const Counter& c : counters) {
+    counter.raw = static_cast<int64_t>(c.megabytes);
+    EXPECT_EQ(ReexpressedCounter(counter, '.'), c.text) << c.megabytes;
+  }
+  counter.raw = 40960;
+  EXPECT_EQ(ReexpressedCounter(counter, ','), "1,25 TB");
+  counter.raw48 = 0xFFFFFFFFFFFF;  // the drive has no value: the raw column reads FFFFFFFFFFFF
+  counter.raw = static_cast<int64_t>(counter.raw48);
+  EXPECT_EQ(ReexpressedCounter(counter, '.'), "");
 }
 
 TEST_F(AppTest, SmartPageListsTheAttributesWithTheGroupsNames) {
@@ -727,7 +736,7 @@ TEST_F(AppTest, DriveThatDoesNotOpenShowsNothingOfThePreviousDrive) {
   Start();
   Select(*form, IndexOfModel(*form, "QUORVAN ZR-256T3A"));
   ASSERT_TRUE(form->imgTemp2->Visible) << "80 degrees: red";
-  ASSERT_NE(FindAttribute(form->smartAttributes, "AD"), nullptr);
+  ASSERT_NE(FindAttribute(form->smartAttributes, 0xAD), nullptr);
 
   sim::FaultRule refuse;  // the T3R in its USB enclosure stops opening
   refuse.site = sim::FaultSite::Open;
