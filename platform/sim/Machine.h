@@ -37,6 +37,12 @@ struct IoctlCall {
   uint32_t returned = 0;  // bytes the call reports back
   uint32_t error = 0;     // system error when the call fails
   uintptr_t handle = 0;   // the handle the call came through
+
+  // Fails the call with a system error (DeviceIoControl returning FALSE).
+  bool Fail(uint32_t systemError) {
+    error = systemError;
+    return false;
+  }
 };
 
 class Machine;

@@ -13,20 +13,15 @@ namespace {
 
 constexpr uint32_t kHeader = sizeof(SRB_IO_CONTROL);
 
-bool Fail(IoctlCall& call, uint32_t error) {
-  call.error = error;
-  return false;
-}
-
 // The "LSILOGIC" command area: 160 bytes after the header, data at 188.
 bool LsiLogic(Machine& machine, DiskDeviceModel& disk, IoctlCall& call,
               std::vector<uint8_t>& buffer, uint32_t total) {
   uint8_t* r = buffer.data();
-  if (total < 188 || r[28] != 4 || r[29] != 32) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (total < 188 || r[28] != 4 || r[29] != 32) return call.Fail(ERROR_INVALID_PARAMETER);
   const uint8_t cdbLength = r[34];
   const uint32_t length = Get32(r + 48);
   if ((cdbLength != 12 && cdbLength != 16) || uint64_t(188) + length > total)
-    return Fail(call, ERROR_INVALID_PARAMETER);
+    return call.Fail(ERROR_INVALID_PARAMETER);
   DataDirection direction = DataDirection::None;
   if (length > 0 && (r[44] & 0x10)) direction = DataDirection::In;
   else if (length > 0 && (r[44] & 0x08)) direction = DataDirection::Out;
@@ -56,11 +51,11 @@ bool CmdIde(Machine& machine, DiskDeviceModel& disk, IoctlCall& call,
   uint8_t* r = buffer.data();
   const SRB_IO_CONTROL* header = reinterpret_cast<const SRB_IO_CONTROL*>(r);
   if (total < 72 || header->ControlCode != 0x4202C || Get16(r + 28) != 44)
-    return Fail(call, ERROR_INVALID_PARAMETER);
+    return call.Fail(ERROR_INVALID_PARAMETER);
   const uint32_t flags = Get16(r + 30);
   const uint32_t length = Get32(r + 36);
   const uint32_t dataAt = kHeader + Get32(r + 40);
-  if (uint64_t(dataAt) + length > total) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (uint64_t(dataAt) + length > total) return call.Fail(ERROR_INVALID_PARAMETER);
 
   AtaRequest ata;
   uint8_t* regs = r + 44;
@@ -90,20 +85,20 @@ bool CmdIde(Machine& machine, DiskDeviceModel& disk, IoctlCall& call,
 }  // namespace
 
 bool DiskDeviceModel::ScsiMiniport(Machine& machine, IoctlCall& call) {
-  if (call.inSize < kHeader || !call.in) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (call.inSize < kHeader || !call.in) return call.Fail(ERROR_INVALID_PARAMETER);
   std::vector<uint8_t> buffer = TakeSystemBuffer(call);
   SRB_IO_CONTROL header;
   std::memcpy(&header, buffer.data(), sizeof header);
   const uint64_t total = uint64_t(kHeader) + header.Length;
   if (header.HeaderLength != kHeader || total > call.inSize)
-    return Fail(call, ERROR_INVALID_PARAMETER);
+    return call.Fail(ERROR_INVALID_PARAMETER);
   const std::string signature(reinterpret_cast<const char*>(header.Signature), 8);
   if (signature == "LSILOGIC" && Answers("lsi_miniport"))
     return LsiLogic(machine, *this, call, buffer, uint32_t(total));
   if (signature == "CMD_IDE " && Answers("cmd_ide_miniport"))
     return CmdIde(machine, *this, call, buffer, uint32_t(total));
   machine.Log(id, "miniport does not know the signature \"" + signature + "\"");
-  return Fail(call, ERROR_INVALID_FUNCTION);
+  return call.Fail(ERROR_INVALID_FUNCTION);
 }
 
 }  // namespace sim

@@ -11,11 +11,6 @@ namespace sim {
 
 namespace {
 
-bool Fail(IoctlCall& call, uint32_t error) {
-  call.error = error;
-  return false;
-}
-
 DataDirection ScsiDirection(UCHAR dataIn, ULONG length) {
   if (length == 0) return DataDirection::None;
   if (dataIn == SCSI_IOCTL_DATA_IN) return DataDirection::In;
@@ -55,15 +50,15 @@ uint8_t* DataOf(const SCSI_PASS_THROUGH_DIRECT& header, std::vector<uint8_t>&) {
 
 template <typename Header>
 bool PassThrough(Machine& machine, DiskDeviceModel& disk, IoctlCall& call, const char* route) {
-  if (call.inSize < sizeof(Header) || !call.in) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (call.inSize < sizeof(Header) || !call.in) return call.Fail(ERROR_INVALID_PARAMETER);
   std::vector<uint8_t> buffer = TakeSystemBuffer(call);
   Header header;
   std::memcpy(&header, buffer.data(), sizeof header);
   const uint32_t size = static_cast<uint32_t>(buffer.size());
-  if (!HeaderValid(header, size)) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (!HeaderValid(header, size)) return call.Fail(ERROR_INVALID_PARAMETER);
   const DataDirection direction = ScsiDirection(header.DataIn, header.DataTransferLength);
   uint8_t* data = direction == DataDirection::None ? nullptr : DataOf(header, buffer);
-  if (direction != DataDirection::None && !data) return Fail(call, ERROR_INVALID_PARAMETER);
+  if (direction != DataDirection::None && !data) return call.Fail(ERROR_INVALID_PARAMETER);
 
   ScsiReply reply;
   if (!RunSatCommandBlock(machine, disk, disk.Answers("scsi_sat"), header.Cdb, header.CdbLength, direction, data,

@@ -20,18 +20,7 @@ fail() { echo "format-guard e2e: $*" >&2; exit 1; }
 no_dialog() { ! has_dialog 'Information' && ! has_dialog 'Error'; }
 
 # The demo PC whose Halon drive takes 3 real seconds to erase.
-machine=$(mktemp --suffix=.json)
-machine_win=$(demo_machine "$machine" '
-for d in m["disks"]:
-    if d["id"] == "disk1":
-        d.setdefault("security", {})["eraseRealSeconds"] = 3')
-
-timeout 300 tools/wine-run.sh "$exe" --machine "$machine_win" >/dev/null 2>&1 &
-app=$!
-trap 'kill $app 2>/dev/null || true; rm -f "$machine"' EXIT
-wait_until 600 visible || fail "the window did not appear"
-sleep 1.5
-shot 01-started
+start_with_slow_erase "$exe" 3
 
 continue_button() { click $((8 + 280 + 70)) $((38 + 214 + 22)); }
 

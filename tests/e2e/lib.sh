@@ -32,3 +32,21 @@ json.dump(m, open(sys.argv[1], "w"))
 PY
   winepath -w "$1" 2>/dev/null || echo "Z:${1//\//\\}"
 }
+
+# start_with_slow_erase EXE SECONDS: starts EXE on the demo PC whose Halon drive takes SECONDS
+# real seconds to erase, waits for the window and takes shot 01-started; `app` is its process.
+# The calling script defines `fail`.
+start_with_slow_erase() {
+  slow_erase_machine=$(mktemp --suffix=.json)
+  local machine_win
+  machine_win=$(demo_machine "$slow_erase_machine" "
+for d in m['disks']:
+    if d['id'] == 'disk1':
+        d.setdefault('security', {})['eraseRealSeconds'] = $2")
+  timeout 300 tools/wine-run.sh "$1" --machine "$machine_win" >/dev/null 2>&1 &
+  app=$!
+  trap 'kill $app 2>/dev/null || true; rm -f "$slow_erase_machine"' EXIT
+  wait_until 600 visible || fail "the window did not appear"
+  sleep 1.5
+  shot 01-started
+}

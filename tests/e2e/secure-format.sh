@@ -17,18 +17,7 @@ rm -f "$out"/*.png
 fail() { echo "secure-format e2e: $*" >&2; exit 1; }
 
 # The demo PC whose Halon drive takes 8 real seconds to erase.
-machine=$(mktemp --suffix=.json)
-machine_win=$(demo_machine "$machine" '
-for d in m["disks"]:
-    if d["id"] == "disk1":
-        d.setdefault("security", {})["eraseRealSeconds"] = 8')
-
-timeout 300 tools/wine-run.sh "$exe" --machine "$machine_win" >/dev/null 2>&1 &
-app=$!
-trap 'kill $app 2>/dev/null || true; rm -f "$machine"' EXIT
-wait_until 600 visible || fail "the window did not appear"
-sleep 1.5
-shot 01-started
+start_with_slow_erase "$exe" 8
 
 click 270 61                                   # open the drive list
 sleep 0.8

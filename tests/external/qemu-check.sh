@@ -15,7 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-cli=${1:-$root/build/linux/cli/kestrel-cli-linux}
+cli=${1:-$root/build/native/cli/kestrel-cli-linux}
 out=${KESTREL_EXTERNAL_OUT:-$root/artifacts/external}
 mkdir -p "$out"
 
