@@ -109,7 +109,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
   FWUpdate1->Caption = Text(47);
   CloseKestrel1->Caption = Text(48);
 
-  for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
+  ShowAttributeHeaders();
   FitSmartColumns();
   ArrangeLocalisedControls();
 }

@@ -176,6 +176,7 @@ class TfrmMainForm : public ui::TForm {
                            ui::TGridDrawState state);
   void StringGrid1Click(ui::TObject* sender);
   // Column widths from the texts shown: all five columns inside the grid in every language.
+  void ShowAttributeHeaders();  // the attribute page's five columns
   void FitSmartColumns();
 
   // --- TRIM (Trim.cpp)

@@ -102,17 +102,17 @@ void TfrmMainForm::RefreshSmartTable() {
   const DriveCommandHold hold(*this);
   currentDrive = selected;
   _HARD_DRIVE& drive = *currentDrive;
-  if (!IsSupported(drive)) {
-    StringGrid1->RowCount = 1;
-    return;
-  }
-  if (drive.BusName == "NVMe") {  // a health log instead of attributes
+  if (drive.BusName == "NVMe" && IsSupported(drive)) {  // a health log instead of attributes
     RefreshNvmeSmartTable(drive);
     return;
   }
-  StringGrid1->ColCount = 5;  // the NVMe page shows three
+  ShowAttributeHeaders();
+  if (!IsSupported(drive)) {
+    StringGrid1->RowCount = 1;
+    FitSmartColumns();
+    return;
+  }
   _COMMAND_ROUTE route = RouteForDrive(drive);
-  for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
 
   // The hardware code and capacity class are not read here: -1 leaves the counters in the
   // units of their first family.
@@ -139,6 +139,11 @@ void TfrmMainForm::RefreshSmartTable() {
   }
   FitSmartColumns();
   StringGrid1->ColSizing = false;
+}
+
+void TfrmMainForm::ShowAttributeHeaders() {
+  StringGrid1->ColCount = 5;  // the NVMe page shows three
+  for (int column = 0; column < 5; ++column) StringGrid1->SetCell(column, 0, Text(56 + column));
 }
 
 void TfrmMainForm::FitSmartColumns() {

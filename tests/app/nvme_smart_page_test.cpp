@@ -139,3 +139,18 @@ TEST_F(AppTest, NvmeSmartPageEdgeCases) {
     form.reset();
   }
 }
+
+// A foreign drive chosen after the NVMe page: the attribute page's five headers, no rows.
+TEST_F(AppTest, ForeignDriveAfterTheNvmePageShowsTheAttributeHeaders) {
+  apptest::UseMachine("demo");
+  Start();
+  ShowNvmeSmartPage(*form);
+  const ui::TStringGrid& grid = *form->StringGrid1;
+  ASSERT_EQ(grid.ColCount, 3);
+  form->cboDrives->SetItemIndex(IndexOfModel(*form, "Brightwater"));
+  form->cboDrivesChange(form->cboDrives);
+  EXPECT_EQ(grid.ColCount, 5);
+  EXPECT_EQ(grid.Cell(2, 0), "Raw");
+  EXPECT_EQ(grid.Cell(4, 0), "Threshold");
+  EXPECT_EQ(grid.RowCount, 1);
+}
