@@ -72,13 +72,14 @@ void Disc(TCanvas& canvas, int left, int top, int size, TColor colour) {
 // A half ring from the left through the top to the right; `colourAt` gets 0 ... 1.
 template <typename ColourAt>
 void HalfRing(TBitmap& picture, int cx, int cy, double outer, double inner, ColourAt colourAt) {
+  TPixelView pixels(picture);
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) {
       const double dx = x + 0.5 - cx, dy = cy - (y + 0.5);
       const double r = std::hypot(dx, dy);
       if (dy < -0.5 || r > outer || r < inner) continue;
       const double angle = std::atan2(dy, dx);  // pi at the left, 0 at the right
-      picture.SetPixel(x, y, colourAt(1.0 - angle / 3.14159265358979));
+      pixels.SetPixel(x, y, colourAt(1.0 - angle / 3.14159265358979));
     }
 }
 

@@ -111,13 +111,13 @@ void TfrmMainForm::DrawUsedGauge(double percent) {
   sector.Canvas().Brush.Color = pictures::Cutout;
   sector.Canvas().FillRect({0, 0, width, height});
   const int cx = width / 2, cy = height / 2, radius = width / 2;
-  const TBitmap& full = imgUsed100->Picture;
+  TPixelView full(imgUsed100->Picture), pixels(sector);
   for (int k = 0; 3 * percent * 3.6 > k; ++k) {
     const double angle = k / 3.0 * kPi / 180;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int r = 0; r < radius; ++r) {
       const int x = static_cast<int>(cx + r * cosA), y = static_cast<int>(cy - r * sinA);
-      sector.SetPixel(x, y, full.Pixel(x, y));
+      pixels.SetPixel(x, y, full.Pixel(x, y));
     }
   }
   sector.Transparent = true;

@@ -74,4 +74,18 @@ TColor TBitmap::EffectiveTransparentColor() const {
   return TransparentColor != clNone ? TransparentColor : Pixel(0, height_ - 1);
 }
 
+TPixelView::TPixelView(TBitmap& bitmap) : bitmap_(bitmap) { GdiFlush(); }
+
+TColor TPixelView::Pixel(int x, int y) const {
+  const TBitmap& b = bitmap_;
+  if (!b.bits_ || x < 0 || y < 0 || x >= b.width_ || y >= b.height_) return clNone;
+  return FromDib(b.bits_[y * b.width_ + x]);
+}
+
+void TPixelView::SetPixel(int x, int y, TColor colour) {
+  TBitmap& b = bitmap_;
+  if (!b.bits_ || x < 0 || y < 0 || x >= b.width_ || y >= b.height_) return;
+  b.bits_[y * b.width_ + x] = ToDib(colour);
+}
+
 }  // namespace ui

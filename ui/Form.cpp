@@ -96,12 +96,13 @@ void TForm::ShapeFromPicture() {
   int width = width_ < Picture.Width() ? width_ : Picture.Width();
   int height = height_ < Picture.Height() ? height_ : Picture.Height();
   std::vector<RECT> runs;
+  const TPixelView pixels(Picture);
   for (int y = 0; y < height; ++y) {
     int x = 0;
     while (x < width) {
-      while (x < width && Picture.Pixel(x, y) == cut) ++x;
+      while (x < width && pixels.Pixel(x, y) == cut) ++x;
       int start = x;
-      while (x < width && Picture.Pixel(x, y) != cut) ++x;
+      while (x < width && pixels.Pixel(x, y) != cut) ++x;
       if (x > start) runs.push_back({start, y, x, y + 1});
     }
   }
