@@ -407,7 +407,10 @@ void TForm::HideHint() {
 }
 
 void TForm::ControlChanged(TControl* control) {
-  SyncWindows(*this);
+  // A change moves, hides or re-fonts only the control and what it holds: the rest of the
+  // form's windows stay as they are (a thousand label changes build the main window).
+  if (control->Windowed()) static_cast<TWinControl*>(control)->SyncWindow();
+  if (TContainer* inner = control->AsContainer()) SyncWindows(*inner);
   Invalidate();
 }
 

@@ -126,7 +126,7 @@ bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
 void TWinControl::SyncWindow() {
   if (!handle_) return;
   // Touches the window only where it differs: moving or re-fonting a combobox closes its
-  // open list, and any label change on the form comes through here.
+  // open list, and every change of the control or of a container above it comes here.
   POINT at = FormPosition();
   RECT want = {at.x, at.y, at.x + Width, at.y + WindowHeight()};
   if (!EqualRect(&want, &placed_)) {
