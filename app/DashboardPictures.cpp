@@ -76,13 +76,14 @@ void HalfRing(TBitmap& picture, double cx, double cy, double outer, double inner
               ColourAt colourAt) {
   const double scale = picture.Dpi() / 96.0;
   cx *= scale, cy *= scale, outer *= scale, inner *= scale;
+  TPixelView pixels(picture);
   for (int y = 0; y < picture.PixelHeight(); ++y)
     for (int x = 0; x < picture.PixelWidth(); ++x) {
       const double dx = x + 0.5 - cx, dy = cy - (y + 0.5);
       const double r = std::hypot(dx, dy);
       if (dy < -0.5 || r > outer || r < inner) continue;
       const double angle = std::atan2(dy, dx);  // pi at the left, 0 at the right
-      picture.SetPixel(x, y, colourAt(1.0 - angle / 3.14159265358979));
+      pixels.SetPixel(x, y, colourAt(1.0 - angle / 3.14159265358979));
     }
 }
 

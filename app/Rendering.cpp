@@ -117,12 +117,13 @@ void TfrmMainForm::DrawUsedGauge(double percent) {
   const int cx = width / 2, cy = height / 2, radius = width / 2;
   // Rays close enough that the rim has no gaps: three a degree at 96 DPI, more for more pixels.
   const int raysPerDegree = (3 * full.Dpi() + kDesignDpi - 1) / kDesignDpi;
+  TPixelView fullPixels(imgUsed100->Picture), pixels(sector);
   for (int k = 0; raysPerDegree * percent * 3.6 > k; ++k) {
     const double angle = static_cast<double>(k) / raysPerDegree * kPi / 180;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int r = 0; r < radius; ++r) {
       const int x = static_cast<int>(cx + r * cosA), y = static_cast<int>(cy - r * sinA);
-      sector.SetPixel(x, y, full.Pixel(x, y));
+      pixels.SetPixel(x, y, fullPixels.Pixel(x, y));
     }
   }
   sector.Transparent = true;

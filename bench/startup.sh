@@ -20,17 +20,21 @@ export WINEPREFIX=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine} WINEDEBUG=-al
 wineserver -p 60 >/dev/null 2>&1 || true  # one server for all runs, as for a user
 
 # time_start TITLE GEOMETRY COLOUR PROGRAM: milliseconds until the window is up and the
-# area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR somewhere.
+# area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR (#RRGGBB) somewhere. The area is
+# read as raw bytes, one pixel a line: ImageMagick's text format names the colour of every
+# pixel, which cost a look at Kestrel's 7,200-pixel label some 100 ms against 5 ms for the
+# empty window's 400 pixels, and the clock ran on meanwhile.
 time_start() {
   local title=$1 area=$2 colour=$3; shift 3
+  local pixel=" ${colour:1:2} ${colour:3:2} ${colour:5:2}"
   local begin end id=""
   begin=$(date +%s%N)
   tools/wine-run.sh "$@" >/dev/null 2>&1 &
   local program=$!
   for _ in $(seq 3000); do
     [ -n "$id" ] || id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) || true
-    if [ -n "$id" ] && import -window "$id" -crop "$area" -depth 8 txt:- 2>/dev/null |
-        grep -c -i "$colour" >/dev/null; then
+    if [ -n "$id" ] && import -window "$id" -crop "$area" -depth 8 rgb:- 2>/dev/null |
+        od -An -v -tx1 -w3 | grep -c -i "$pixel" >/dev/null; then
       break
     fi
     sleep 0.005

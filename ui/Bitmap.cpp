@@ -80,4 +80,18 @@ TColor TBitmap::EffectiveTransparentColor() const {
   return TransparentColor != clNone ? TransparentColor : Pixel(0, pixelHeight_ - 1);
 }
 
+TPixelView::TPixelView(TBitmap& bitmap) : bitmap_(bitmap) { GdiFlush(); }
+
+TColor TPixelView::Pixel(int x, int y) const {
+  const TBitmap& b = bitmap_;
+  if (!b.bits_ || x < 0 || y < 0 || x >= b.pixelWidth_ || y >= b.pixelHeight_) return clNone;
+  return FromDib(b.bits_[y * b.pixelWidth_ + x]);
+}
+
+void TPixelView::SetPixel(int x, int y, TColor colour) {
+  TBitmap& b = bitmap_;
+  if (!b.bits_ || x < 0 || y < 0 || x >= b.pixelWidth_ || y >= b.pixelHeight_) return;
+  b.bits_[y * b.pixelWidth_ + x] = ToDib(colour);
+}
+
 }  // namespace ui

@@ -30,7 +30,9 @@ class TBitmap {
   HDC DC() const { return dc_; }
   TCanvas& Canvas() { return *canvas_; }
 
-  // In pixels (equal to logical coordinates at 96 DPI); clNone outside the picture.
+  // In pixels (equal to logical coordinates at 96 DPI); clNone outside the picture. Each call
+  // flushes the thread's GDI output first (a call into the unix side under Wine): loops over
+  // many pixels use TPixelView instead.
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor colour);
 
@@ -41,6 +43,7 @@ class TBitmap {
   TColor EffectiveTransparentColor() const;
 
  private:
+  friend class TPixelView;
   int width_ = 0, height_ = 0, dpi_ = 96;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   HDC dc_ = nullptr;
@@ -48,6 +51,19 @@ class TBitmap {
   HGDIOBJ oldBitmap_ = nullptr;
   uint32_t* bits_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
+};
+
+// The pixels of a bitmap for a loop over many of them: GDI output is flushed once, when the
+// view is made, instead of at every pixel. Nothing may draw on the bitmap through GDI while
+// the view is in use.
+class TPixelView {
+ public:
+  explicit TPixelView(TBitmap& bitmap);
+  TColor Pixel(int x, int y) const;  // in pixels, as TBitmap::Pixel; clNone outside the picture
+  void SetPixel(int x, int y, TColor colour);
+
+ private:
+  TBitmap& bitmap_;
 };
 
 }  // namespace ui

@@ -134,12 +134,13 @@ void TForm::ShapeFromPicture() {
   int width = std::min(Scaled(width_), Picture.PixelWidth());
   int height = std::min(Scaled(height_), Picture.PixelHeight());
   std::vector<RECT> runs;
+  const TPixelView pixels(Picture);
   for (int y = 0; y < height; ++y) {
     int x = 0;
     while (x < width) {
-      while (x < width && Picture.Pixel(x, y) == cut) ++x;
+      while (x < width && pixels.Pixel(x, y) == cut) ++x;
       int start = x;
-      while (x < width && Picture.Pixel(x, y) != cut) ++x;
+      while (x < width && pixels.Pixel(x, y) != cut) ++x;
       if (x > start) runs.push_back({start, y, x, y + 1});
     }
   }
@@ -458,7 +459,10 @@ void TForm::HideHint() {
 }
 
 void TForm::ControlChanged(TControl* control) {
-  SyncWindows(*this);
+  // A change moves, hides or re-fonts only the control and what it holds: the rest of the
+  // form's windows stay as they are (a thousand label changes build the main window).
+  if (control->Windowed()) static_cast<TWinControl*>(control)->SyncWindow();
+  if (TContainer* inner = control->AsContainer()) SyncWindows(*inner);
   Invalidate();
 }
 

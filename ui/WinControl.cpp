@@ -135,7 +135,7 @@ RECT TWinControl::WindowRect() const {
 void TWinControl::SyncWindow() {
   if (!handle_) return;
   // Touches the window only where it differs: moving or re-fonting a combobox closes its
-  // open list, and any label change on the form comes through here.
+  // open list, and every change of the control or of a container above it comes here.
   const RECT want = WindowRect();
   if (!EqualRect(&want, &placed_)) {
     SetWindowPos(handle_, nullptr, want.left, want.top, want.right - want.left,

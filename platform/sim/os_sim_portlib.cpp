@@ -11,9 +11,14 @@ namespace {
 constexpr WORD kAddressPort = 0xCF8;
 constexpr WORD kDataPort = 0xCFC;
 
-bool DriverRunning(const char* service) {
+// The drivers' service names in lower case, as the service list keys them: lower-casing a
+// name at each of the PCI walk's 130,000 port accesses cost more than the access itself.
+const std::string kPortService = "zntport";
+const std::string kMemoryService = "memacc";
+
+bool DriverRunning(const std::string& service) {
   auto& services = sim::Current().system.services;
-  auto it = services.find(sim::Lower(service));
+  auto it = services.find(service);
   return it != services.end() && it->second.running;
 }
 
@@ -32,7 +37,7 @@ uint8_t* SelectedConfig() {
 uint32_t PortRead(WORD port, int width) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   const uint32_t ones = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-  if (!DriverRunning("zntport")) return ones;
+  if (!DriverRunning(kPortService)) return ones;
   if (port == kAddressPort && width == 4) return sim::Current().system.pciAddress;
   uint8_t* config = SelectedConfig();
   if (!config || port < kDataPort || port + width > kDataPort + 4) return ones;
@@ -43,7 +48,7 @@ uint32_t PortRead(WORD port, int width) {
 
 void PortWrite(WORD port, uint32_t value, int width) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
-  if (!DriverRunning("zntport")) return;
+  if (!DriverRunning(kPortService)) return;
   if (port == kAddressPort && width == 4) {
     sim::Current().system.pciAddress = value;
     return;
@@ -63,7 +68,7 @@ void WINAPI OutportD(WORD port, DWORD value) { PortWrite(port, value, 4); }
 
 BOOL WINAPI maOpenLibrary() {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
-  const bool running = DriverRunning("MEMACC");
+  const bool running = DriverRunning(kMemoryService);
   sim::Current().Log("memacc.dll", running ? "opened" : "open failed: driver not running");
   return running ? TRUE : FALSE;
 }

@@ -3,6 +3,8 @@
 #include "tests/wine/UiTest.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/ScrollBox.h"
 
 namespace {
 
@@ -95,6 +97,52 @@ TEST_F(ComboBoxTest, OpenListStaysOpenWhileTheFormChanges) {
   }
   EXPECT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
   SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// A change of a container reaches the windows of the controls it holds, however deep: the
+// window follows the container's moves, hiding, showing and scrolling.
+using ContainedWindowTest = FormTest;
+
+TEST_F(ContainedWindowTest, WindowFollowsTheContainersAboveIt) {
+  auto* outer = new TPanel(form.get());
+  outer->SetBounds(20, 20, 400, 300);
+  auto* box = new TScrollBox(outer);
+  box->SetBounds(10, 10, 300, 200);
+  auto* tall = new TLabel(box);  // makes the box scrollable
+  tall->SetBounds(0, 0, 100, 600);
+  auto* combo = new TComboBox(box, 32);
+  combo->SetBounds(5, 40, 200, 38);
+  ShowForm();
+  auto place = [&] {
+    RECT rect;
+    GetWindowRect(combo->Handle(), &rect);
+    POINT at = {rect.left, rect.top};
+    ScreenToClient(form->Handle(), &at);
+    return at;
+  };
+  auto shown = [&] { return IsWindowVisible(combo->Handle()) != FALSE; };
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    POINT place;
+    bool shown;
+  };
+  const Step steps[] = {
+      {"as placed", [] {}, {35, 70}, true},
+      {"outer panel moved", [&] { outer->Left = 60; }, {75, 70}, true},
+      {"box moved", [&] { box->Top = 30; }, {75, 90}, true},
+      {"box scrolled", [&] { box->ScrollTo(25); }, {75, 65}, true},
+      {"outer panel hidden", [&] { outer->Visible = false; }, {75, 65}, false},
+      {"outer panel shown", [&] { outer->Visible = true; }, {75, 65}, true},
+      {"box hidden", [&] { box->Visible = false; }, {75, 65}, false},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    const POINT at = place();
+    EXPECT_EQ(at.x, step.place.x) << step.change;
+    EXPECT_EQ(at.y, step.place.y) << step.change;
+    EXPECT_EQ(shown(), step.shown) << step.change;
+  }
 }
 
 }  // namespace
