@@ -27,6 +27,7 @@ else
     nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
     qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
+    clang libclang-rt-14-dev
   )
   triples=(x86_64-w64-mingw32 i686-w64-mingw32)
 fi
