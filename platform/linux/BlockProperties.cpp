@@ -34,12 +34,6 @@ enum BusType : uint32_t {
   kBusNvme = 17,
 };
 
-IoctlOutcome Failed(DWORD error) {
-  IoctlOutcome outcome;
-  outcome.error = error;
-  return outcome;
-}
-
 IoctlOutcome Answer(const void* answer, DWORD size, void* out, DWORD outSize) {
   if (!out || outSize < size) return Failed(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(out, answer, size);

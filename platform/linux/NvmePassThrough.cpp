@@ -19,12 +19,6 @@ constexpr uint8_t kIdentifyOpcode = 0x06;
 constexpr uint32_t kIdentifyBytes = 4096;  // every Identify data structure
 constexpr uint32_t kAllNamespaces = 0xFFFFFFFFu;
 
-IoctlOutcome Failed(DWORD error) {
-  IoctlOutcome outcome;
-  outcome.error = error;
-  return outcome;
-}
-
 // The admin command for the request, and the bytes it transfers: a whole Identify page, or
 // the log's requested length in whole double words. False for what is not carried here.
 bool AdminCommandFor(bool adapter, uint32_t deviceNamespace,

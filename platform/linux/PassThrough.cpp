@@ -21,12 +21,6 @@ constexpr uint16_t kHostTimeout = 0x03;    // DID_TIME_OUT
 constexpr uint16_t kDriverTimeout = 0x06;  // DRIVER_TIMEOUT
 constexpr unsigned kSenseSize = 64;
 
-IoctlOutcome Failed(DWORD error) {
-  IoctlOutcome outcome;
-  outcome.error = error;
-  return outcome;
-}
-
 // Whether [offset, offset + length) lies inside a buffer of `size` bytes.
 bool Inside(uint64_t offset, uint64_t length, DWORD size) {
   return offset <= size && length <= size - offset;

@@ -25,6 +25,13 @@ struct IoctlOutcome {
   DWORD returned = 0;           // bytes returned
 };
 
+// A call that failed with the Windows error `error`.
+inline IoctlOutcome Failed(DWORD error) {
+  IoctlOutcome outcome;
+  outcome.error = error;
+  return outcome;
+}
+
 // The ATA PASS-THROUGH (16) command block for a Windows ATA request's flags and task files.
 // A non-data command sets CK_COND, so that the kernel returns the registers after it; a
 // data command gets them back only when it fails.
