@@ -14,50 +14,44 @@ cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
 runs=${1:-15}
 cmake --build --preset win64 --target kestrel-sim empty-window >/dev/null
+watch=build/bench-tools/paint-watch
+if [ ! -x "$watch" ] || [ bench/paint-watch.c -nt "$watch" ]; then
+  mkdir -p "$(dirname "$watch")"
+  cc -O2 -o "$watch" bench/paint-watch.c -lX11
+fi
 kestrel=build/win64/app/kestrel-sim.exe
 empty=build/win64/bench/windows/empty-window.exe
 export WINEPREFIX=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine} WINEDEBUG=-all
+# A server left from an earlier display would keep the windows off this one.
+wineserver -k >/dev/null 2>&1 || true
 wineserver -p 60 >/dev/null 2>&1 || true  # one server for all runs, as for a user
 
 # time_start TITLE GEOMETRY COLOUR PROGRAM: milliseconds until the window is up and the
-# area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR (#RRGGBB) somewhere. The area is
-# read as raw bytes, one pixel a line: ImageMagick's text format names the colour of every
-# pixel, which cost a look at Kestrel's 7,200-pixel label some 100 ms against 5 ms for the
-# empty window's 400 pixels, and the clock ran on meanwhile.
+# area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR (#RRGGBB) somewhere, read by
+# bench/paint-watch.c every millisecond. Each start begins on a settled system: a start right
+# after the previous program ended shares the processors with Wine's tearing down of it (the
+# process, its windows, the desktop process), which added 50 to 100 ms to either program in
+# turn and made the pairs' ratios scatter.
 time_start() {
   local title=$1 area=$2 colour=$3; shift 3
-  local pixel=" ${colour:1:2} ${colour:3:2} ${colour:5:2}"
-  local begin end id=""
-  begin=$(date +%s%N)
-  tools/wine-run.sh "$@" >/dev/null 2>&1 &
-  local program=$!
-  for _ in $(seq 3000); do
-    [ -n "$id" ] || id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1) || true
-    if [ -n "$id" ] && import -window "$id" -crop "$area" -depth 8 rgb:- 2>/dev/null |
-        od -An -v -tx1 -w3 | grep -c -i "$pixel" >/dev/null; then
-      break
-    fi
-    sleep 0.005
-  done
-  end=$(date +%s%N)
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
-  echo $(( (end - begin) / 1000000 ))
+  sleep 0.4
+  "$watch" "$title" "$area" "${colour#\#}" tools/wine-run.sh "$@" 2>/dev/null ||
+    { echo "startup: $title never showed $colour" >&2; kill $$; }
 }
 
 # A first start of each fills the caches, as any earlier start of a user's would have.
-time_start '^Empty window$' 20x20+10+10 '#404040' "$empty" >/dev/null
-time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel" >/dev/null
+time_start 'Empty window' 20x20+10+10 '#404040' "$empty" >/dev/null
+time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel" >/dev/null
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 kestrel_times=() empty_times=()
 for run in $(seq "$runs"); do
   # Who goes first alternates, so that neither always follows the other.
   if [ $((run % 2)) = 1 ]; then
-    empty_times+=("$(time_start '^Empty window$' 20x20+10+10 '#404040' "$empty")")
-    kestrel_times+=("$(time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel")")
+    empty_times+=("$(time_start 'Empty window' 20x20+10+10 '#404040' "$empty")")
+    kestrel_times+=("$(time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel")")
   else
-    kestrel_times+=("$(time_start '^Kestrel$' 180x40+24+106 '#009FE8' "$kestrel")")
-    empty_times+=("$(time_start '^Empty window$' 20x20+10+10 '#404040' "$empty")")
+    kestrel_times+=("$(time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel")")
+    empty_times+=("$(time_start 'Empty window' 20x20+10+10 '#404040' "$empty")")
   fi
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -23,7 +23,7 @@ else
   packages=(
     cmake make g++ pkg-config ccache
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
+    wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei libx11-dev
     nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
     qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
