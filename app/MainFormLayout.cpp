@@ -149,10 +149,11 @@ void TfrmMainForm::CreateControls() {
   imgTrimOnL = MakeImage(page, "imgTrimOnL", 396, 242, 77, 31, false);
   imgTrimOffL = MakeImage(page, "imgTrimOffL", 396, 242, 77, 31, false);
   lbTrim = MakeLabel(page, "lbTrim", 394, 241, 81, 33);
-  cboPci = new TComboBox(page, 16);
+  // The controller list is never shown: its window waits until it would be.
+  cboPci = new TComboBox(page, 16, TWindowMade::WhenShown);
+  cboPci->Visible = false;
   cboPci->Name = "cboPci";
   cboPci->SetBounds(16, 250, 150, 22);
-  cboPci->Visible = false;
 
   // Pages 2 and 3: a text and one action button.
   ActionPage format = MakeActionPage(plTab[2], {"imgStyle2", "lbFormatInfo", "imgT2", "imgT2h",

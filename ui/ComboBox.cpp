@@ -6,14 +6,26 @@
 
 namespace ui {
 
-TComboBox::TComboBox(TContainer* parent, int itemHeight)
+TComboBox::TComboBox(TContainer* parent, int itemHeight, TWindowMade made)
     : TWinControl(parent), itemHeight_(itemHeight) {
   Width = 145;
   Height = itemHeight + 6;
   Font.Color = clBlack;
+  if (made == TWindowMade::AtOnce) MakeWindow();
+}
+
+void TComboBox::WindowNeeded() { MakeWindow(); }
+
+void TComboBox::MakeWindow() {
+  if (windowTried_) return;
+  windowTried_ = true;
   CreateHandle("COMBOBOX", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                                CBS_HASSTRINGS);
+  if (!Handle()) return;
   ApplyItemHeight();
+  for (const std::string& item : waitingItems_) AddItem(item);
+  SetItemIndex(waitingIndex_);
+  waitingItems_.clear();
   SyncWindow();
 }
 
@@ -25,20 +37,32 @@ void TComboBox::ApplyItemHeight() {
   SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, pixels);
 }
 
-void TComboBox::ScaleChanged() { ApplyItemHeight(); }
+void TComboBox::ScaleChanged() {
+  if (Handle()) ApplyItemHeight();
+}
 
 void TComboBox::AddItem(const std::string& text) {
+  if (!Handle()) {
+    waitingItems_.push_back(text);
+    return;
+  }
   std::wstring wide = Utf16(text);
   SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void TComboBox::Clear() { SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
+void TComboBox::Clear() {
+  waitingItems_.clear();
+  waitingIndex_ = -1;
+  if (Handle()) SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
+}
 
 int TComboBox::Count() const {
+  if (!Handle()) return static_cast<int>(waitingItems_.size());
   return static_cast<int>(SendMessageA(Handle(), CB_GETCOUNT, 0, 0));
 }
 
 std::string TComboBox::Item(int index) const {
+  if (!Handle()) return index >= 0 && index < Count() ? waitingItems_[index] : "";
   LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return "";
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -47,10 +71,16 @@ std::string TComboBox::Item(int index) const {
 }
 
 int TComboBox::ItemIndex() const {
+  if (!Handle()) return waitingIndex_;
   return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
 }
 
 void TComboBox::SetItemIndex(int index) {
+  if (!Handle()) {
+    // As the window does: an index outside the list clears the selection.
+    waitingIndex_ = index >= 0 && index < Count() ? index : -1;
+    return;
+  }
   SendMessageA(Handle(), CB_SETCURSEL, index, 0);
 }
 

@@ -4,14 +4,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/WinControl.h"
 
 namespace ui {
 
+// When the combobox's window is made: at once, or at the first sync that finds the control
+// showing. Until then the items and the selection are kept here. Under Wine each combobox
+// window costs some 10 ms (its drop-down list is a window of its own), so a list that is
+// never shown should not pay it at start-up.
+enum class TWindowMade { AtOnce, WhenShown };
+
 class TComboBox : public TWinControl {
  public:
-  explicit TComboBox(TContainer* parent, int itemHeight = 32);
+  explicit TComboBox(TContainer* parent, int itemHeight = 32,
+                     TWindowMade made = TWindowMade::AtOnce);
   void AddItem(const std::string& text);
   void Clear();
   int Count() const;
@@ -26,11 +34,17 @@ class TComboBox : public TWinControl {
   int WindowHeight() const override { return Height + DropDownCount * itemHeight_ + 2; }
   void WndProc(TMessage& message) override;
   void ScaleChanged() override;
+  void WindowNeeded() override;
 
  private:
+  void MakeWindow();
   void ApplyItemHeight();
   void DrawItem(const DRAWITEMSTRUCT& item);
   int itemHeight_;
+  // The items and the selection while there is no window yet.
+  std::vector<std::string> waitingItems_;
+  int waitingIndex_ = -1;
+  bool windowTried_ = false;  // a window that could not be made is not tried at every sync
 };
 
 }  // namespace ui

@@ -133,7 +133,10 @@ RECT TWinControl::WindowRect() const {
 }
 
 void TWinControl::SyncWindow() {
-  if (!handle_) return;
+  if (!handle_) {
+    if (Showing()) WindowNeeded();  // makes the window and syncs it
+    return;
+  }
   // Touches the window only where it differs: moving or re-fonting a combobox closes its
   // open list, and every change of the control or of a container above it comes here.
   const RECT want = WindowRect();

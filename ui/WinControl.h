@@ -23,7 +23,8 @@ class TWinControl : public TControl {
   bool Focused() const;
 
   bool Windowed() const override { return true; }
-  // Places, shows and enables the window as the properties say.
+  // Places, shows and enables the window as the properties say; a control without a window
+  // yet gets it here once it is showing.
   void SyncWindow();
   // The form's DPI, which the window's pixels are at.
   int Dpi() const;
@@ -31,6 +32,8 @@ class TWinControl : public TControl {
  protected:
   // Creates the child window of the given class and subclasses it.
   void CreateHandle(const char* className, DWORD style, DWORD exStyle = 0);
+  // Makes the window of a control that waited for being shown.
+  virtual void WindowNeeded() {}
   // The window's height; a drop-down combobox counts its list in it.
   virtual int WindowHeight() const { return Height; }
   // Default handling: the window class's own procedure.

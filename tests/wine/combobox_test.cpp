@@ -146,3 +146,41 @@ TEST_F(ContainedWindowTest, WindowFollowsTheContainersAboveIt) {
 }
 
 }  // namespace
+
+// A combobox whose window waits until it is shown keeps its items and selection meanwhile,
+// answers as the window would, and hands them to the window once a container above it shows.
+using WindowWhenShownTest = FormTest;
+
+TEST_F(WindowWhenShownTest, ItemsAndSelectionReachTheWindowMadeWhenShown) {
+  auto* page = new TPanel(form.get());
+  page->SetBounds(10, 10, 400, 300);
+  page->Visible = false;
+  auto* combo = new TComboBox(page, 16, TWindowMade::WhenShown);
+  combo->SetBounds(5, 5, 200, 22);
+  ShowForm();
+  EXPECT_EQ(combo->Handle(), nullptr) << "a hidden page's list made its window";
+
+  combo->AddItem("stale");
+  combo->Clear();
+  EXPECT_EQ(combo->Count(), 0);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  for (const char* item : {"AHCI 8086:2922", "NVMe 1987:5012", "RAID 1022:7905"})
+    combo->AddItem(item);
+  combo->SetItemIndex(7);
+  EXPECT_EQ(combo->ItemIndex(), -1) << "an index past the list selects nothing, as the window";
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->Count(), 3);
+  EXPECT_EQ(combo->Item(2), "RAID 1022:7905");
+  EXPECT_EQ(combo->Item(3), "");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Handle(), nullptr);
+
+  page->Visible = true;
+  ASSERT_NE(combo->Handle(), nullptr) << "showing the page made no window";
+  EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(combo->Item(0), "AHCI 8086:2922");
+  EXPECT_TRUE(IsWindowVisible(combo->Handle()));
+  combo->AddItem("SATA 8086:a102");
+  EXPECT_EQ(combo->Count(), 4) << "items after the window go to the window";
+}
