@@ -63,6 +63,20 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
       FormActivate();
       return;
     }
+    // The tray icon is a call into the shell's process: it waits until the window has
+    // painted its first face, so that the window is not later for it. The icon still comes
+    // before anything could need it (FormActivate's hiding into the tray is posted first
+    // and only hides the window).
+    if (message.Msg == WM_PAINT && !trayIconAsked_) {
+      base(message);
+      trayIconAsked_ = true;
+      PostMessageA(Handle(), kTrayIconMessage, 0, 0);
+      return;
+    }
+    if (message.Msg == kTrayIconMessage) {
+      RzTrayIcon1.Enabled = true;
+      return;
+    }
     base(message);
   };
 
@@ -175,7 +189,7 @@ void TfrmMainForm::FormCreate() {
   AdvScrollBox1->ScrollTo(0);
 
   ApplyLanguageTexts();
-  RzTrayIcon1.Enabled = true;
+  // The tray icon is enabled after the first paint (see the window procedure above).
   Application->OnMinimize = [this](TObject*) { RzTrayIcon1.MinimizeApp(); };
 
   const bool autorun = !ReadAutorun().empty();

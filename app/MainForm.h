@@ -91,6 +91,8 @@ class TfrmMainForm : public ui::TForm {
   // WM_ACTIVATE, turned into FormActivate when the window becomes the program's active one.
   void WindowActivated(bool first, HWND previous);
   static constexpr UINT kActivateMessage = WM_APP + 1;
+  // Posted by the first paint: the tray icon is added then.
+  static constexpr UINT kTrayIconMessage = WM_APP + 2;
   // Set when construction ended the application; the window is then never shown.
   bool EndedDuringConstruction() const { return endedDuringConstruction_; }
 
@@ -403,6 +405,7 @@ class TfrmMainForm : public ui::TForm {
   void ConnectHandlers();         // MainFormLayout.cpp
   bool endedDuringConstruction_ = false;
   bool activatedOnce_ = false;
+  bool trayIconAsked_ = false;  // the first paint has posted kTrayIconMessage
 };
 
 // The process-wide lock around device-change rescans.

@@ -47,14 +47,7 @@ TForm::TForm(const std::string& className, const std::string& caption, int desig
                             GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticProc));
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, handle_,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
-  TTTOOLINFOW tool = HintTool(handle_);
-  tool.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   dpi_ = WindowDpi(handle_);
-  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
   if (dpi_ != kDesignDpi) {
     SetWindowPos(handle_, nullptr, 0, 0, Scaled(width_), Scaled(height_),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,7 +71,7 @@ void TForm::ChangeDpi(int dpi, const RECT* windowRect) {
   SetWindowPos(handle_, nullptr, at.left, at.top, Scaled(width_), Scaled(height_),
                SWP_NOZORDER | SWP_NOACTIVATE);
   backBuffer_.SetSize(width_, height_, dpi_);
-  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
+  if (tooltip_) SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
   NotifyScaleChanged(*this);
   SyncWindows(*this);
   if (OnDpiChanged) OnDpiChanged(this);
@@ -439,8 +432,21 @@ void TForm::UpdateCursor() {
   SetCursor(LoadCursor(nullptr, shape));
 }
 
+HWND TForm::HintWindow() {
+  if (tooltip_) return tooltip_;
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, handle_,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!tooltip_) return nullptr;
+  TTTOOLINFOW tool = HintTool(handle_);
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(320));
+  return tooltip_;
+}
+
 void TForm::ShowHintNow() {
-  if (!hovered_ || hovered_->Hint.empty() || !tooltip_) return;
+  if (!hovered_ || hovered_->Hint.empty() || !HintWindow()) return;
   std::wstring hint = Utf16(hovered_->Hint);
   TTTOOLINFOW tool = HintTool(handle_);
   tool.lpszText = &hint[0];

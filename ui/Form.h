@@ -54,7 +54,9 @@ class TForm : public TObject, public TContainer, public ChangeSink {
 
   bool ShowHint = true;
   int HintPause = 500;  // milliseconds of hovering before a hint shows
-  HWND HintWindow() const { return tooltip_; }
+  // The tooltip window hints show in; made at the first need, since under Wine a window
+  // costs milliseconds at start-up and most starts show no hint.
+  HWND HintWindow();
   TControl* HoveredControl() const { return hovered_; }
 
   TNotifyEvent OnActivate, OnClose, OnDestroy;

@@ -19,16 +19,20 @@ UINT TaskbarCreated() {
 }
 }  // namespace
 
-TTrayIcon::TTrayIcon() {
+TTrayIcon::TTrayIcon() = default;
+
+TTrayIcon::~TTrayIcon() {
+  if (added_) Update(NIM_DELETE);
+  if (window_) DestroyWindow(window_);
+}
+
+HWND TTrayIcon::Handle() {
+  if (window_) return window_;
   RegisterWindowClass(kTrayClass, &TTrayIcon::WindowProc);
   window_ = CreateWindowExW(0, Utf16(kTrayClass).c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
-TTrayIcon::~TTrayIcon() {
-  if (added_) Update(NIM_DELETE);
-  DestroyWindow(window_);
+  return window_;
 }
 
 void TTrayIcon::Changed() {
@@ -42,7 +46,7 @@ void TTrayIcon::Changed() {
 void TTrayIcon::Update(DWORD action) {
   NOTIFYICONDATAW data = {};
   data.cbSize = NOTIFYICONDATAW_V2_SIZE;  // Windows XP's layout, understood by all later
-  data.hWnd = window_;
+  data.hWnd = Handle();
   data.uID = 1;
   data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_ICON;
   data.uCallbackMessage = CallbackMessage;

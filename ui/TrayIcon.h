@@ -28,8 +28,9 @@ class TTrayIcon : public TObject, public ChangeSink {
   void RestoreApp();   // shows the main form again and brings it to the front
   bool AppHidden() const { return hidden_; }
 
-  // The window the shell reports clicks on the icon to, with this message.
-  HWND Handle() const { return window_; }
+  // The window the shell reports clicks on the icon to, with this message; made at the first
+  // need (under Wine a window costs milliseconds of the start).
+  HWND Handle();
   static constexpr UINT CallbackMessage = WM_APP + 0x54;
 
   void Changed() override;

@@ -272,3 +272,29 @@ TEST_F(AppTest, FirstRefreshWarnsInTheUsersLanguage) {
   EXPECT_EQ(dialogs[0].Instruction.substr(0, 30), form->Text(12).substr(0, 30));
   EXPECT_EQ(dialogs[0].Instruction.find("Attention!"), std::string::npos);
 }
+
+// The tray icon is added once the window has painted its first face, not before; a start
+// from the Run key hides the window on its first activation, and the icon that brings it
+// back is there all the same.
+TEST_F(AppTest, TrayIconFollowsTheFirstPaintAlsoWhenTheStartHidesTheWindow) {
+  for (const bool fromRunKey : {false, true}) {
+    SCOPED_TRACE(fromRunKey ? "started from the Run key" : "started by the user");
+    apptest::UseMachine("demo");
+    if (fromRunKey) {
+      const std::string value = "\"C:\\Program Files\\Kestrel\\kestrel.exe\"";
+      auto& entry = sim::Current()
+                        .system.registry["hkcu\\software\\microsoft\\windows\\currentversion\\run"]
+                                        ["kestrel"];
+      entry = {REG_SZ, std::vector<uint8_t>(value.begin(), value.end())};
+      entry.data.push_back(0);
+    }
+    Start();
+    EXPECT_FALSE(form->RzTrayIcon1.Enabled) << "the icon came before the window's first paint";
+    form->Show();
+    EXPECT_TRUE(apptest::PumpUntil([&] { return form->RzTrayIcon1.Enabled.get(); }));
+    apptest::Pump(300);  // the first activation
+    EXPECT_EQ(form->RzTrayIcon1.AppHidden(), fromRunKey);
+    EXPECT_EQ(IsWindowVisible(form->Handle()) != FALSE, !fromRunKey);
+    form.reset();
+  }
+}
