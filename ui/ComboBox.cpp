@@ -11,10 +11,14 @@ TComboBox::TComboBox(TContainer* parent, int itemHeight, TWindowMade made)
   Width = 145;
   Height = itemHeight + 6;
   Font.Color = clBlack;
+  constructed_ = true;
   if (made == TWindowMade::AtOnce) MakeWindow();
 }
 
-void TComboBox::WindowNeeded() { MakeWindow(); }
+// Not while the constructor sets the size: the caller may still hide the control.
+void TComboBox::WindowNeeded() {
+  if (constructed_) MakeWindow();
+}
 
 void TComboBox::MakeWindow() {
   if (windowTried_) return;

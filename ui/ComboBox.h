@@ -44,6 +44,7 @@ class TComboBox : public TWinControl {
   // The items and the selection while there is no window yet.
   std::vector<std::string> waitingItems_;
   int waitingIndex_ = -1;
+  bool constructed_ = false;
   bool windowTried_ = false;  // a window that could not be made is not tried at every sync
 };
 

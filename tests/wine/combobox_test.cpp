@@ -148,17 +148,18 @@ TEST_F(ContainedWindowTest, WindowFollowsTheContainersAboveIt) {
 }  // namespace
 
 // A combobox whose window waits until it is shown keeps its items and selection meanwhile,
-// answers as the window would, and hands them to the window once a container above it shows.
+// answers as the window would, and hands them to the window once it and the containers
+// above it show.
 using WindowWhenShownTest = FormTest;
 
 TEST_F(WindowWhenShownTest, ItemsAndSelectionReachTheWindowMadeWhenShown) {
   auto* page = new TPanel(form.get());
   page->SetBounds(10, 10, 400, 300);
-  page->Visible = false;
   auto* combo = new TComboBox(page, 16, TWindowMade::WhenShown);
+  combo->Visible = false;
   combo->SetBounds(5, 5, 200, 22);
   ShowForm();
-  EXPECT_EQ(combo->Handle(), nullptr) << "a hidden page's list made its window";
+  EXPECT_EQ(combo->Handle(), nullptr) << "a list hidden right after it was made has a window";
 
   combo->AddItem("stale");
   combo->Clear();
@@ -175,6 +176,9 @@ TEST_F(WindowWhenShownTest, ItemsAndSelectionReachTheWindowMadeWhenShown) {
   EXPECT_EQ(combo->ItemIndex(), 1);
   EXPECT_EQ(combo->Handle(), nullptr);
 
+  page->Visible = false;
+  combo->Visible = true;
+  EXPECT_EQ(combo->Handle(), nullptr) << "a list on a hidden page has a window";
   page->Visible = true;
   ASSERT_NE(combo->Handle(), nullptr) << "showing the page made no window";
   EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETCOUNT, 0, 0), 3);
