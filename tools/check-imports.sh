@@ -5,6 +5,8 @@
 # (tools/windows7/system-dlls.txt) or lie in the same folder; a function imported from a
 # system DLL must be one known to be exported there on Windows 7
 # (tools/windows7/functions.txt: a new import fails until it has been checked and added).
+# Functions loaded at their first call are not in the import tables: their lists
+# (cmake/delay-imports/*.def) are checked the same way.
 #   tools/check-imports.sh FOLDER...
 set -euo pipefail
 lists=$(cd "$(dirname "$0")" && pwd)/windows7
@@ -33,8 +35,31 @@ unknown_imports() {
        }' "$lists/system-dlls.txt" "$lists/functions.txt" -
 }
 
+# "DLL function" for each function of the delay-load lists.
+delay_loaded() {
+  local def
+  for def in "$lists"/../../cmake/delay-imports/*.def; do
+    awk '/^LIBRARY/ { dll = $2; next }
+         dll != "" && /^[A-Za-z_]/ && $1 != "EXPORTS" { sub(/@[0-9]+$/, "", $1); print dll, $1 }' "$def"
+  done
+}
+
 problems=0
 complain() { echo "imports: $*" >&2; problems=1; }
+
+delayed=$(delay_loaded)
+[ -n "$delayed" ] || complain "no delay-load list found"
+echo "loaded at the first call: $(awk '{print $1}' <<<"$delayed" | sort -fu | tr '\n' ' ')"
+unknown=$(unknown_imports <<<"$delayed")
+while read -r kind dll function; do
+  [ -n "$kind" ] || continue
+  if [ "$kind" = function ]; then
+    complain "$function is loaded from $dll at its first call, and is not known to be there on Windows 7"
+  else
+    complain "$dll is loaded at a first call, and Windows does not have it"
+  fi
+done <<<"$unknown"
+
 for folder in "$@"; do
   for file in "$folder"/*.exe "$folder"/*.dll; do
     [ -f "$file" ] || continue
