@@ -47,36 +47,33 @@ delay_loaded() {
 problems=0
 complain() { echo "imports: $*" >&2; problems=1; }
 
+# check NAME FOLDER TABLE: complains of each import in TABLE that Windows 7 would refuse; a
+# DLL that is not Windows' own must lie in FOLDER.
+check() {
+  local name=$1 folder=$2 table=$3 unknown kind dll function
+  echo "$name imports: $(awk '{print $1}' <<<"$table" | sort -fu | tr '\n' ' ')"
+  # Taken apart first, so that a failure of the check itself ends the script.
+  unknown=$(unknown_imports <<<"$table")
+  while read -r kind dll function; do
+    [ -n "$kind" ] || continue
+    if [ "$kind" = function ]; then
+      complain "$name imports $function from $dll, which is not known to be there on Windows 7"
+    elif [ -z "$folder" ] || [ -z "$(find "$folder" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
+      complain "$name needs $dll, which Windows does not have and the release does not ship"
+    fi
+  done <<<"$unknown"
+}
+
 delayed=$(delay_loaded)
 [ -n "$delayed" ] || complain "no delay-load list found"
-echo "loaded at the first call: $(awk '{print $1}' <<<"$delayed" | sort -fu | tr '\n' ' ')"
-unknown=$(unknown_imports <<<"$delayed")
-while read -r kind dll function; do
-  [ -n "$kind" ] || continue
-  if [ "$kind" = function ]; then
-    complain "$function is loaded from $dll at its first call, and is not known to be there on Windows 7"
-  else
-    complain "$dll is loaded at a first call, and Windows does not have it"
-  fi
-done <<<"$unknown"
-
+check "delay-load lists" "" "$delayed"
 for folder in "$@"; do
   for file in "$folder"/*.exe "$folder"/*.dll; do
     [ -f "$file" ] || continue
     name=$(basename "$folder")/$(basename "$file")
     table=$(imports_of "$file")
     [ -n "$table" ] || { complain "$name: no import table found"; continue; }
-    echo "$name imports: $(awk '{print $1}' <<<"$table" | sort -fu | tr '\n' ' ')"
-    # Taken apart first, so that a failure of the check itself ends the script.
-    unknown=$(unknown_imports <<<"$table")
-    while read -r kind dll function; do
-      [ -n "$kind" ] || continue
-      if [ "$kind" = function ]; then
-        complain "$name imports $function from $dll, which is not known to be there on Windows 7"
-      elif [ -z "$(find "$folder" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
-        complain "$name needs $dll, which Windows does not have and the release does not ship"
-      fi
-    done <<<"$unknown"
+    check "$name" "$folder" "$table"
   done
 done
 exit $problems
