@@ -40,7 +40,7 @@ delay_loaded() {
   local def
   for def in "$lists"/../../cmake/delay-imports/*.def; do
     awk '/^LIBRARY/ { dll = $2; next }
-         dll != "" && /^[A-Za-z_]/ && $1 != "EXPORTS" { sub(/@[0-9]+$/, "", $1); print dll, $1 }' "$def"
+         dll != "" && /^[A-Za-z_]/ && $1 != "EXPORTS" { print dll, $1 }' "$def"
   done
 }
 
