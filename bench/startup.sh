@@ -5,14 +5,17 @@
 # counts as done only when a pixel of the painted content itself is on the screen: for
 # Kestrel a pixel in the digits' own colour inside the capacity label (the label is empty,
 # the tile's face alone, until the refresh has set the figure), for the empty window its
-# grey. The two run alternately; each pair gives one ratio, and the verdict is the median of
-# those ratios with their interquartile range. The load average is printed before and
+# grey. The programs run in turn, one round after another; each round gives one ratio, and
+# the verdict is the median of those ratios with their interquartile range. The load average is printed before and
 # after. Not part of the test command.
-#   bench/startup.sh [RUNS]   (default 15)
+#   bench/startup.sh [RUNS] [BASELINE]   (default 15 runs)
+# BASELINE: another build's kestrel-sim.exe (an earlier commit's, say), timed in the same
+# rounds; its ratio to the empty window and this build's ratio to it are printed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
 runs=${1:-15}
+baseline=${2:-}
 cmake --build --preset win64 --target kestrel-sim empty-window >/dev/null
 watch=build/bench-tools/paint-watch
 if [ ! -x "$watch" ] || [ bench/paint-watch.c -nt "$watch" ]; then
@@ -40,30 +43,46 @@ time_start() {
 }
 
 # A first start of each fills the caches, as any earlier start of a user's would have.
-time_start 'Empty window' 20x20+10+10 '#404040' "$empty" >/dev/null
-time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel" >/dev/null
+programs=(empty kestrel)
+[ -n "$baseline" ] && programs+=(baseline)
+start_of() {
+  case $1 in
+    empty) time_start 'Empty window' 20x20+10+10 '#404040' "$empty" ;;
+    kestrel) time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel" ;;
+    baseline) time_start 'Kestrel' 180x40+24+106 '#009FE8' "$baseline" ;;
+  esac
+}
+for program in "${programs[@]}"; do start_of "$program" >/dev/null; done
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-kestrel_times=() empty_times=()
+times=$(mktemp)
+trap 'rm -f "$times"' EXIT
 for run in $(seq "$runs"); do
-  # Who goes first alternates, so that neither always follows the other.
-  if [ $((run % 2)) = 1 ]; then
-    empty_times+=("$(time_start 'Empty window' 20x20+10+10 '#404040' "$empty")")
-    kestrel_times+=("$(time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel")")
-  else
-    kestrel_times+=("$(time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel")")
-    empty_times+=("$(time_start 'Empty window' 20x20+10+10 '#404040' "$empty")")
-  fi
+  # The order turns round each time, so that none always follows the same one.
+  order=("${programs[@]}")
+  [ $((run % 2)) = 0 ] && mapfile -t order < <(printf '%s\n' "${programs[@]}" | tac)
+  for program in "${order[@]}"; do echo "$run $program $(start_of "$program")" >>"$times"; done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "${empty_times[*]}" "${kestrel_times[*]}" <<'EOF'
-import statistics, sys
-empty, kestrel = ([int(t) for t in arg.split()] for arg in sys.argv[1:3])
+python3 - "$times" <<'EOF'
+import collections, statistics, sys
+rounds = collections.defaultdict(dict)
+for line in open(sys.argv[1]):
+    run, program, ms = line.split()
+    rounds[run][program] = int(ms)
 def quartiles(values):
     return statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
-e, k = quartiles(empty), quartiles(kestrel)
-print("empty window: median %d ms (interquartile %d-%d)  %s" % (e[1], e[0], e[2], empty))
-print("kestrel-sim:  median %d ms (interquartile %d-%d)  %s" % (k[1], k[0], k[2], kestrel))
-r = quartiles([b / a for a, b in zip(empty, kestrel)])
-print("median ratio kestrel-sim / empty window per pair: %.2f (interquartile %.2f-%.2f; goal: at most 1.2)"
-      % (r[1], r[0], r[2]))
+names = {"empty": "empty window", "kestrel": "kestrel-sim", "baseline": "baseline"}
+timed = next(iter(rounds.values()))
+for program in [p for p in names if p in timed]:
+    times = [r[program] for r in rounds.values()]
+    q = quartiles(times)
+    print("%-13s median %d ms (interquartile %d-%d)  %s" % (names[program] + ":", q[1], q[0], q[2], times))
+def ratio(top, bottom, goal=""):
+    q = quartiles([r[top] / r[bottom] for r in rounds.values()])
+    print("median ratio %s / %s per round: %.2f (interquartile %.2f-%.2f%s)"
+          % (names[top], names[bottom], q[1], q[0], q[2], goal))
+ratio("kestrel", "empty", "; goal: at most 1.2")
+if "baseline" in timed:
+    ratio("baseline", "empty")
+    ratio("kestrel", "baseline")
 EOF
