@@ -35,6 +35,7 @@ class TComboBox : public TWinControl {
   void WndProc(TMessage& message) override;
   void ScaleChanged() override;
   void WindowNeeded() override;
+  void SetWindowFont(HFONT font) override;
 
  private:
   void MakeWindow();

@@ -117,6 +117,10 @@ void TWinControl::WndProc(TMessage& message) {
   CallNative(message);
 }
 
+void TWinControl::SetWindowFont(HFONT font) {
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
 void TWinControl::SetFocus() {
   if (handle_) ::SetFocus(handle_);
 }
@@ -147,7 +151,7 @@ void TWinControl::SyncWindow() {
   }
   HFONT font = Font.Handle(Dpi());
   if (font != font_) {
-    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowFont(font);
     font_ = font;
   }
   if ((IsWindowEnabled(handle_) != FALSE) != Enabled) EnableWindow(handle_, Enabled);

@@ -34,6 +34,8 @@ class TWinControl : public TControl {
   void CreateHandle(const char* className, DWORD style, DWORD exStyle = 0);
   // Makes the window of a control that waited for being shown.
   virtual void WindowNeeded() {}
+  // Gives the window the font (WM_SETFONT).
+  virtual void SetWindowFont(HFONT font);
   // The window's height; a drop-down combobox counts its list in it.
   virtual int WindowHeight() const { return Height; }
   // Default handling: the window class's own procedure.

@@ -1,5 +1,7 @@
 // The owner-drawn combobox's window procedure can be replaced by a painter, which then sees
 // WM_DRAWITEM, WM_COMMAND and the mouse enter/leave notifications, and be restored.
+#include <functional>
+
 #include "tests/wine/UiTest.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -61,6 +63,33 @@ TEST_F(ComboBoxTest, ReplacedProcedureSeesDrawingAndTheMouse) {
   uitest::MoveMouse(form->Handle(), 350, 200);
   EXPECT_TRUE(uitest::PumpUntil([this] { return Saw(CM_MOUSELEAVE); }));
   EXPECT_FALSE(combo->MouseInControl()) << "the old procedure still ran for the leave";
+}
+
+// A new font or face leaves the closed box as high as it was: the box measures its field
+// again for a font, and the drive list came out cut short with a CJK face.
+TEST_F(ComboBoxTest, NewFontKeepsTheClosedBoxAsHighAsItWas) {
+  auto closedHeight = [this] {
+    RECT box;
+    GetWindowRect(combo->Handle(), &box);
+    return box.bottom - box.top;
+  };
+  const int before = closedHeight();
+  const LRESULT items = SendMessageW(combo->Handle(), CB_GETITEMHEIGHT, 0, 0);
+  ASSERT_EQ(before, 38);
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"a smaller font", [this] { combo->Font.Height = 11; }},
+      {"a larger font", [this] { combo->Font.Height = 20; }},
+      {"another face", [this] { combo->Font.Name = "Microsoft YaHei"; }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.change);
+    change.apply();
+    EXPECT_EQ(closedHeight(), before);
+    EXPECT_EQ(SendMessageW(combo->Handle(), CB_GETITEMHEIGHT, 0, 0), items);
+  }
 }
 
 TEST_F(ComboBoxTest, SelectionByKeyboardArrivesAsCommandAndChange) {
