@@ -31,9 +31,6 @@ static int IgnoreError(Display *display, XErrorEvent *error) {
   return 0;
 }
 
-/* The watched window once it is mapped with the title: mapping is learnt from the root's
- * events instead of walking the window tree at each look, which costs two round trips per
- * window and Wine makes many (list boxes of comboboxes, tooltips). */
 static int HasTitle(Display *display, Window window, const char *title) {
   char *name = NULL;
   int matches = 0;
@@ -82,8 +79,10 @@ int main(int argc, char **argv) {
   int shown = 0;
   const struct timespec pause = {0, 1000000};
   while (!shown && NowMs() - begin < 15000) {
-    /* Maps seen so far; a title set after its window was mapped is caught by PropertyNotify
-     * on the windows mapped, which are few. */
+    /* The window is found from the root's map events, not by walking the window tree at
+     * each look: that costs two round trips per window, and Wine makes many (list boxes of
+     * comboboxes, tooltips). A title set after its window was mapped is caught by
+     * PropertyNotify on the windows mapped, which are few. */
     while (!window && XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);

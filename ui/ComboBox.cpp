@@ -43,14 +43,11 @@ void TComboBox::ApplyItemHeight() {
 
 // A new font makes the box measure its field again, and the form does not answer that
 // question: the field took the font's height, which cut the drive list short with the CJK
-// face. The field gets the item height again, as when the box was made.
+// face. The heights are set again, as when the box was made.
 void TComboBox::SetWindowFont(HFONT font) {
   const bool hadFont = SendMessageA(Handle(), WM_GETFONT, 0, 0) != 0;
   TWinControl::SetWindowFont(font);
-  if (hadFont) {
-    SendMessageA(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 ScaleToDpi(itemHeight_, Dpi()));
-  }
+  if (hadFont) ApplyItemHeight();
 }
 
 void TComboBox::ScaleChanged() {
