@@ -129,7 +129,8 @@ void TfrmMainForm::CreateControls() {
   Image10 = MakeImage(page, "Image10", 394, 154, 40, 40);
   imgTemp2 = MakeImage(page, "imgTemp2", 394, 154, 40, 40, false);
   imgTemp1 = MakeImage(page, "imgTemp1", 394, 154, 40, 40);
-  lbTemperature = MakeLabel(page, "lbTemperature", 438, 164, 68, 20, theme::Text, 16, true);
+  lbTemperature =
+      MakeLabel(page, "lbTemperature", 438, 164, 68, 20, theme::Text, kFigureHeight, true);
   Label4 = MakeLabel(page, "Label4", 192, 216, 140, 14, theme::TextDim, 11, true);
   Label4->Caption = "SATA SPEED";
   imgSata1 = MakeImage(page, "imgSata1", 214, 244, 21, 27);

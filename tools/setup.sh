@@ -28,6 +28,7 @@ else
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
     qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
     clang libclang-rt-14-dev
+    prometheus prometheus-node-exporter python3-jsonschema
   )
   triples=(x86_64-w64-mingw32 i686-w64-mingw32)
 fi

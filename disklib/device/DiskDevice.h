@@ -139,11 +139,13 @@ class DiskDevice {
 
   // --- NVMe through the protocol-specific query (NvmeQuery.cpp). Each logs the request and
   // returns 1 with the record filled, 207 when the system or the controller refuses, 208
-  // for an answer shorter than the page, 209 when the controller keeps no such log.
+  // for an answer shorter than the page, 209 when the controller keeps no such log, 210 for
+  // an answer whose descriptor is not laid out as documented.
   ResultCode NvmeIdentifyController(const std::string& path, CommandLog& log,
                                     _NVME_CONTROLLER& controller);
+  // The namespace the disk at `path` is (from its SCSI address), or 1 when that is unknown.
   ResultCode NvmeIdentifyNamespace(const std::string& path, CommandLog& log,
-                                   uint32_t namespaceId, _NVME_NAMESPACE& space);
+                                   _NVME_NAMESPACE& space);
   ResultCode NvmeHealthLog(const std::string& path, CommandLog& log, _NVME_HEALTH& health);
   // The page the last successful NVMe request read.
   const std::vector<uint8_t>& NvmePage() const { return nvmePage_; }
@@ -228,6 +230,7 @@ class DiskDevice {
   };
   ResultCode NvmeQuery(HANDLE handle, CommandLog& log, const NvmeRequest& request,
                        uint32_t length);
+  uint32_t NvmeNamespaceOf(HANDLE handle, CommandLog& log);
   std::vector<uint8_t> nvmePage_;
 
   ResultCode SecureEraseSequence(HANDLE handle, const std::string* serialNumber,

@@ -216,6 +216,7 @@ const ErrorRow kErrorTable[kErrorTableRows] = {
     /* 207 */ {"NVMe Query Failed", "E101"},
     /* 208 */ {"NVMe Reply Too Short", "E102"},
     /* 209 */ {"NVMe Log Page Not Supported", "E103"},
+    /* 210 */ {"NVMe Reply Malformed", "E104"},
 };
 
 }  // namespace

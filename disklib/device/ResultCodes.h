@@ -46,13 +46,15 @@ constexpr ResultCode ScsiDirectTimeout = 169;
 constexpr ResultCode ScsiDirectStatusError = 170;
 constexpr ResultCode HardwareModelFailed = 178;
 // The NVMe protocol-specific query: refused by the system or the controller, an answer
-// shorter than the page asked for, a log page the controller does not keep.
+// shorter than the page asked for, a log page the controller does not keep, an answer
+// whose descriptor is not the documented one.
 constexpr ResultCode NvmeQueryFailed = 207;
 constexpr ResultCode NvmeReplyTooShort = 208;
 constexpr ResultCode NvmeLogNotSupported = 209;
+constexpr ResultCode NvmeReplyMalformed = 210;
 }  // namespace Result
 
-constexpr int kErrorTableRows = 210;
+constexpr int kErrorTableRows = 211;
 
 struct ErrorRow {
   const char* message;

@@ -83,9 +83,9 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
     throw MemberError("senseFormat", "is \"descriptor\" or \"fixed\"");
   disk.descriptorSense = senseFormat == "descriptor";
   ParseFaults(Array(j, "faults"), disk.faults);
-  ParseNvme(j, disk);
   ParseDriveFeatures(j, disk);
   ParseStorageIdentity(j, disk);
+  ParseNvme(j, disk);  // after the storage identity: the namespace follows its LUN
 }
 
 std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
