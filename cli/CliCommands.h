@@ -22,6 +22,9 @@ int RunOs(const CliArgs& args);
 int RunScan(const CliArgs& args);
 int RunReport(const CliArgs& args);
 int RunMetrics(const CliArgs& args);
+// The `device` label of a drive's metrics: its \\.\PhysicalDriveN path where the scan
+// found one, else its device path.
+std::string MetricsDeviceName(const _HARD_DRIVE& drive);
 
 // What the drive commands read, as steps: printed as text by the commands, as JSON by
 // them with --json and by the report.

@@ -12,13 +12,13 @@
 
 #include "cli/CliCommands.h"
 #include "cli/PrometheusText.h"
+#include "disklib/device/DeviceText.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/ModelFamilies.h"
 
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
-#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
@@ -81,8 +81,9 @@ bool NvmeFigures(PrometheusText& out, const PrometheusLabels& device, const CliS
   return true;
 }
 
-// An ATA drive's attributes, and its remaining life as the window reads it for the maker's
-// families: the reserved space, else the wear count where the family has attribute health.
+// An ATA drive's attributes, and its remaining life: the reserved space where the drive
+// answers the maker's command for it (as the support report reads it), else the wear count
+// of the families whose health the window takes from it.
 bool AtaFigures(PrometheusText& out, const PrometheusLabels& device, const CliStep& smart,
                 const _HARD_DRIVE& drive) {
   if (smart.result != Result::Pass) return false;
@@ -101,8 +102,6 @@ bool AtaFigures(PrometheusText& out, const PrometheusLabels& device, const CliSt
       out.Sample("kestrel_drive_power_on_seconds_total", device, (raw & 0xFFFFFFFF) * 3600.0);
     if (id == kWearCount) wearCount = static_cast<int64_t>(raw);
   }
-  const ModelAnswers answers = AnswersForModel(drive.Identify.model);
-  if (!answers.readsStatus) return true;  // another maker's drive: its life is not known
   DiskDevice disk;
   CommandLog log;
   _COMMAND_ROUTE route = CliRouteFor(drive.DevicePath);
@@ -110,7 +109,7 @@ bool AtaFigures(PrometheusText& out, const PrometheusLabels& device, const CliSt
   int remaining = 0;
   if (disk.GetAvailableReservedSpace(drive.DevicePath, log, route, reserved) == Result::Pass)
     remaining = static_cast<int>(reserved);
-  else if (answers.attributeHealth && wearCount >= 0)
+  else if (AnswersForModel(drive.Identify.model).attributeHealth && wearCount >= 0)
     remaining = RemainingLifeFromWearCount(wearCount);
   else
     return true;  // neither read: no figure rather than a made-up one
@@ -123,12 +122,12 @@ std::string MetricsText() {
   DeclareFamilies(out);
   const CliScan scan = ScanMachine(false);
   for (const _HARD_DRIVE& drive : scan.drives) {
-    const PrometheusLabels device = {{"device", drive.DevicePath}};
+    const PrometheusLabels device = {{"device", MetricsDeviceName(drive)}};
     out.Sample("kestrel_drive_info",
-               {{"device", drive.DevicePath},
-                {"model", drive.Model},
-                {"serial", drive.SerialNumber},
-                {"firmware", drive.FirmwareRevision},
+               {device[0],
+                {"model", TrimBlanks(drive.Model)},
+                {"serial", TrimBlanks(drive.SerialNumber)},
+                {"firmware", TrimBlanks(drive.FirmwareRevision)},
                 {"bus", drive.BusName}},
                1);
     const CliStep smart = SmartStep(drive.DevicePath);
@@ -146,7 +145,15 @@ bool WriteAll(const std::string& path, const std::string& text) {
   return written && closed;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
@@ -158,8 +165,8 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 // only), then renamed over it.
 int WriteTextfile(const std::string& folder, const std::string& text) {
   const std::string target = folder + "/kestrel.prom";
-  const std::string temporary = folder + "/.kestrel.prom." + std::to_string(getpid()) + ".tmp";
-  if (!WriteAll(temporary, text) || !ReplaceFile(temporary, target)) {
+  const std::string temporary = folder + "/.kestrel.prom." + std::to_string(ProcessId()) + ".tmp";
+  if (!WriteAll(temporary, text) || !MoveOver(temporary, target)) {
     std::fprintf(stderr, "kestrel-cli: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
     std::remove(temporary.c_str());
     return 1;
@@ -168,6 +175,10 @@ int WriteTextfile(const std::string& folder, const std::string& text) {
 }
 
 }  // namespace
+
+std::string MetricsDeviceName(const _HARD_DRIVE& drive) {
+  return drive.PhysicalDrivePath.empty() ? drive.DevicePath : drive.PhysicalDrivePath;
+}
 
 int RunMetrics(const CliArgs& args) {
   const bool toFolder = args.size() == 2 && args[0] == "--textfile" && !args[1].empty();

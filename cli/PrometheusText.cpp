@@ -2,20 +2,25 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
-// A value as the format reads it: integers in full up to 2^53, others with 17 significant
-// digits (every double read back exactly).
+// A value as the format reads it: integers in full up to 2^53, others in the fewest
+// significant digits that read back as the same double (0.97, not 0.96999999999999997).
 std::string ValueText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   char text[40];
-  if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value))
+  if (std::fabs(value) < 9007199254740992.0 && value == std::floor(value)) {
     std::snprintf(text, sizeof text, "%.0f", value);
-  else
-    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
   return text;
 }
 

@@ -51,7 +51,7 @@ TEST(CliMetrics, ADriveWhoseReadsFailIsReportedNotLeftOut) {
   const json drives = json::parse(scan.out)["drives"];
   ASSERT_GE(drives.size(), 4u);
   for (const json& drive : drives) {
-    const std::string path = drive["devicePath"];
+    const std::string path = drive["physicalDrivePath"];
     SCOPED_TRACE(path);
     EXPECT_EQ(SampleOf(run.out, "kestrel_drive_info", path), 1);
     const bool failing = path == "\\\\.\\PhysicalDrive0";

@@ -33,7 +33,8 @@ def expected_figures(report):
             for step in drive["vendor"]:
                 if step["operation"] == "reserved space" and step["result"]["code"] == 1:
                     life = step["values"]["percent"] / 100
-        drives[drive["devicePath"]] = {"temperature": temperature, "life": life, "read": int(read)}
+        device = drive["physicalDrivePath"] or drive["devicePath"]  # the metrics' device label
+        drives[device] = {"temperature": temperature, "life": life, "read": int(read)}
     return drives
 
 
