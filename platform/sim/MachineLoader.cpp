@@ -83,9 +83,9 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
     throw MemberError("senseFormat", "is \"descriptor\" or \"fixed\"");
   disk.descriptorSense = senseFormat == "descriptor";
   ParseFaults(Array(j, "faults"), disk.faults);
-  ParseDriveFeatures(j, disk);
   ParseStorageIdentity(j, disk);
-  ParseNvme(j, disk);  // after the storage identity: the namespace follows its LUN
+  ParseNvme(j, disk);           // after the storage identity: the namespace follows its LUN
+  ParseDriveFeatures(j, disk);  // after the controller: an NVMe disk's geometry is its namespace
 }
 
 std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
