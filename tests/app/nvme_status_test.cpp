@@ -82,7 +82,7 @@ TEST_F(AppTest, ForeignNvmeDrivesLinkTileNamesPcie) {
     form->cboDrives->SetItemIndex(IndexOfModel(*form, model));
     form->cboDrivesChange(form->cboDrives);
     EXPECT_EQ(form->Label4->Caption.get(), "PCIe SPEED");
-    EXPECT_EQ(form->Label4->Hint.get().find("SATA"), std::string::npos) << form->Label4->Hint.get();
+    EXPECT_EQ(form->Label4->Hint.find("SATA"), std::string::npos) << form->Label4->Hint;
   }
 }
 

@@ -56,13 +56,19 @@ TEST(CliMetrics, ADriveWhoseReadsFailIsReportedNotLeftOut) {
     EXPECT_EQ(SampleOf(run.out, "kestrel_drive_info", path), 1);
     const bool failing = path == "\\\\.\\PhysicalDrive0";
     EXPECT_EQ(SampleOf(run.out, "kestrel_drive_read_success", path), failing ? 0 : 1);
-    if (failing) EXPECT_TRUE(std::isnan(SampleOf(run.out, "kestrel_drive_temperature_celsius", path)));
+    if (failing) {
+      EXPECT_TRUE(std::isnan(SampleOf(run.out, "kestrel_drive_temperature_celsius", path)));
+    }
   }
-  // The info metric names the drive as the scan does.
+  // The info metric names the drive as the scan does, without the fields' padding blanks.
+  auto trimmed = [](const json& text) {
+    const std::string s = text;
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  };
   const json& first = drives[0];
   EXPECT_NE(run.out.find("kestrel_drive_info{device=\"\\\\\\\\.\\\\PhysicalDrive0\",model=\"" +
-                         first["model"].get<std::string>() + "\",serial=\"" +
-                         first["serialNumber"].get<std::string>() + "\""),
+                         trimmed(first["model"]) + "\",serial=\"" +
+                         trimmed(first["serialNumber"]) + "\""),
             std::string::npos)
       << run.out;
 }
@@ -112,7 +118,8 @@ TEST(CliNvmeCounters, CountersPast64BitsKeepTheirDigitsUnitAndJsonType) {
   EXPECT_EQ(health["dataUnitsWritten"], "18446744073709551616");
   EXPECT_EQ(health["powerCycles"], "0") << "a counter's type does not change with its size";
 
-  // "Data Units Read : N units of 512000 bytes (F U)": F in the unit U is N x 512000 bytes.
+  // "Data Units Read : N units of 512000 bytes (F U)": F in the unit U is N x 512000 bytes,
+  // to the figure's last digit, with at least 1 before the point.
   const CliRun text = RunCli(machine + " smart" + drive);
   const std::regex line(
       "Data Units (Read|Written) : ([0-9]+) units of 512000 bytes \\(([0-9.]+) ([KMGTPEZYRQ]B)\\)\n");
@@ -121,8 +128,10 @@ TEST(CliNvmeCounters, CountersPast64BitsKeepTheirDigitsUnitAndJsonType) {
   for (std::sregex_iterator m(text.out.begin(), text.out.end(), line), end; m != end; ++m, ++seen) {
     SCOPED_TRACE((*m)[0].str());
     const double bytes = std::stod((*m)[2].str()) * 512000;
-    const double shown = std::stod((*m)[3].str()) * std::pow(1000.0, units.find((*m)[4].str()[0]) + 1);
-    EXPECT_NEAR(shown / bytes, 1, 0.001);
+    const double unit = std::pow(1000.0, units.find((*m)[4].str()[0]) + 1);
+    const double figure = std::stod((*m)[3].str());
+    EXPECT_NEAR(figure, bytes / unit, 0.05 + 1e-12 * figure);  // and the doubles' rounding
+    EXPECT_GE(figure, 1);
   }
   EXPECT_EQ(seen, 2) << text.out;
 

@@ -191,7 +191,7 @@ TEST_F(DemoReport, SmartAttributesMatchTheDumpRows) {
       const json& health = step["values"]["health"];
       EXPECT_EQ(std::to_string(health["percentageUsed"].get<int>()) + " %",
                 ValueAfter(read, "Percentage Used"));
-      EXPECT_EQ(std::to_string(health["powerOnHours"].get<uint64_t>()) + " hours",
+      EXPECT_EQ(health["powerOnHours"].get<std::string>() + " hours",  // a counter: its digits
                 ValueAfter(read, "Power On Hours"));
       continue;
     }
