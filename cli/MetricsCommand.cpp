@@ -28,31 +28,43 @@ namespace {
 constexpr uint64_t kNoRawValue = 0xFFFFFFFFFFFFull;  // all 48 bits: the drive gives none
 constexpr uint8_t kPowerOnHours = 0x09, kWearCount = 0xAD, kTemperature = 0xC2;
 
+// The metric families, in the order of the output: name, type and help text.
+struct FamilyRow {
+  const char* name;
+  const char* type;
+  const char* help;
+};
+constexpr FamilyRow kFamilies[] = {
+    {"kestrel_drive_info", "gauge",
+     "A drive of the machine (always 1): model, serial, firmware, bus and device path."},
+    {"kestrel_drive_read_success", "gauge",
+     "Whether the drive's health could be read (1) or not (0)."},
+    {"kestrel_drive_temperature_celsius", "gauge",
+     "The drive's temperature."},
+    {"kestrel_drive_life_remaining_ratio", "gauge",
+     "The drive's remaining rated life, 1 when new, 0 when used up."},
+    {"kestrel_drive_power_on_seconds_total", "counter",
+     "Time the drive has been powered on."},
+    {"kestrel_drive_read_bytes_total", "counter",
+     "Bytes the host has read from the drive."},
+    {"kestrel_drive_written_bytes_total", "counter",
+     "Bytes the host has written to the drive."},
+    {"kestrel_drive_media_errors_total", "counter",
+     "Unrecovered data integrity errors the drive has seen."},
+    {"kestrel_nvme_critical_warning", "gauge",
+     "The NVMe health log's critical warning bits (0: none)."},
+    {"kestrel_nvme_available_spare_ratio", "gauge",
+     "The NVMe drive's remaining spare capacity."},
+    {"kestrel_nvme_available_spare_threshold_ratio", "gauge",
+     "The spare capacity below which the NVMe drive warns."},
+    {"kestrel_smart_attribute_raw", "gauge",
+     "A S.M.A.R.T. attribute's raw value (48 bits, as the drive gives it)."},
+    {"kestrel_smart_attribute_value", "gauge",
+     "A S.M.A.R.T. attribute's normalised value."},
+};
+
 void DeclareFamilies(PrometheusText& out) {
-  out.Family("kestrel_drive_info", "gauge",
-             "A drive of the machine (always 1): model, serial, firmware, bus and device path.");
-  out.Family("kestrel_drive_read_success", "gauge",
-             "Whether the drive's health could be read (1) or not (0).");
-  out.Family("kestrel_drive_temperature_celsius", "gauge", "The drive's temperature.");
-  out.Family("kestrel_drive_life_remaining_ratio", "gauge",
-             "The drive's remaining rated life, 1 when new, 0 when used up.");
-  out.Family("kestrel_drive_power_on_seconds_total", "counter",
-             "Time the drive has been powered on.");
-  out.Family("kestrel_drive_read_bytes_total", "counter", "Bytes the host has read from the drive.");
-  out.Family("kestrel_drive_written_bytes_total", "counter",
-             "Bytes the host has written to the drive.");
-  out.Family("kestrel_drive_media_errors_total", "counter",
-             "Unrecovered data integrity errors the drive has seen.");
-  out.Family("kestrel_nvme_critical_warning", "gauge",
-             "The NVMe health log's critical warning bits (0: none).");
-  out.Family("kestrel_nvme_available_spare_ratio", "gauge",
-             "The NVMe drive's remaining spare capacity.");
-  out.Family("kestrel_nvme_available_spare_threshold_ratio", "gauge",
-             "The spare capacity below which the NVMe drive warns.");
-  out.Family("kestrel_smart_attribute_raw", "gauge",
-             "A S.M.A.R.T. attribute's raw value (48 bits, as the drive gives it).");
-  out.Family("kestrel_smart_attribute_value", "gauge",
-             "A S.M.A.R.T. attribute's normalised value.");
+  for (const FamilyRow& family : kFamilies) out.Family(family.name, family.type, family.help);
 }
 
 double Counter(const nlohmann::ordered_json& text) {
