@@ -66,5 +66,7 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path);
 // Whether the drive at `path` is an NVMe disk (the scan's record, else the storage stack's
 // bus; --bus overrides): its identify and smart steps read the NVMe pages instead.
 bool CliDriveIsNvme(const std::string& path);
+// The drive's bus text: --bus, the scan's record, else the storage stack's ("Unknown").
+std::string CliDriveBus(const std::string& path);
 CliStep NvmeIdentifyStep(const std::string& path);
 CliStep NvmeSmartStep(const std::string& path);

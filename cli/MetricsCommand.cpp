@@ -15,6 +15,7 @@
 #include "disklib/device/DeviceText.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/ModelFamilies.h"
+#include "platform/os.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -129,11 +130,47 @@ bool AtaFigures(PrometheusText& out, const PrometheusLabels& device, const CliSt
   return true;
 }
 
+// A drive the scan did not list, named by its path: its bus and identify texts.
+_HARD_DRIVE DriveAt(const std::string& path) {
+  _HARD_DRIVE drive;
+  drive.DevicePath = drive.PhysicalDrivePath = path;
+  drive.BusName = CliDriveBus(path);
+  const CliStep identify = IdentifyStep(path);
+  const auto& values = identify.values;
+  const auto* table = values.contains("nvme")    ? &values["nvme"]
+                      : values.contains("table") ? &values["table"]
+                                                 : nullptr;
+  if (table) {
+    drive.Model = drive.Identify.model = (*table)["model"].get<std::string>();
+    drive.SerialNumber = (*table)["serialNumber"].get<std::string>();
+    drive.FirmwareRevision = (*table)["firmwareRevision"].get<std::string>();
+  }
+  return drive;
+}
+
+// The drives to report: the scan's; where the scan lists none (a system whose device tree
+// the program cannot walk, as on Linux), every \\.\PhysicalDriveN up to the first that
+// does not exist, so that no drive goes unreported.
+std::vector<_HARD_DRIVE> MetricsDrives() {
+  CliScan scan = ScanMachine(false);
+  if (!scan.drives.empty()) return std::move(scan.drives);
+  std::vector<_HARD_DRIVE> drives;
+  for (int n = 0; n < 64; ++n) {
+    const std::string path = "\\\\.\\PhysicalDrive" + std::to_string(n);
+    HANDLE handle = os::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && os::GetLastError() == ERROR_FILE_NOT_FOUND) break;
+    if (handle != INVALID_HANDLE_VALUE) os::CloseHandle(handle);
+    drives.push_back(DriveAt(path));  // one that exists but does not open is reported too
+  }
+  return drives;
+}
+
 std::string MetricsText() {
   PrometheusText out;
   DeclareFamilies(out);
-  const CliScan scan = ScanMachine(false);
-  for (const _HARD_DRIVE& drive : scan.drives) {
+  for (const _HARD_DRIVE& drive : MetricsDrives()) {
     const PrometheusLabels device = {{"device", MetricsDeviceName(drive)}};
     out.Sample("kestrel_drive_info",
                {device[0],

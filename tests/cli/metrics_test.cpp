@@ -73,6 +73,31 @@ TEST(CliMetrics, ADriveWhoseReadsFailIsReportedNotLeftOut) {
       << run.out;
 }
 
+// Where the scan lists nothing (no device tree to walk, as on Linux), each drive is found by
+// its \\.\PhysicalDriveN path and named by its identify page.
+TEST(CliMetrics, DrivesTheScanCannotListAreFoundByTheirPaths) {
+  json machine = Machine("edge-nvme");
+  machine["deviceTree"] = json::array();
+  TempFolder folder;
+  const CliRun run = RunCli("--machine " + folder.Write("machine.json", machine.dump()) + " metrics");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const struct {
+    const char* path;
+    const char* serial;
+    int read;  // the third controller keeps no health log
+  } drives[] = {{"\\\\.\\PhysicalDrive0", "QV24N1000A17", 1},
+                {"\\\\.\\PhysicalDrive1", "BWNVX0051", 1},
+                {"\\\\.\\PhysicalDrive2", "BWNVQ0007", 0}};
+  for (const auto& drive : drives) {
+    SCOPED_TRACE(drive.serial);
+    EXPECT_EQ(SampleOf(run.out, "kestrel_drive_info", drive.path), 1);
+    EXPECT_NE(run.out.find(std::string("serial=\"") + drive.serial + "\""), std::string::npos)
+        << run.out;
+    EXPECT_EQ(SampleOf(run.out, "kestrel_drive_read_success", drive.path), drive.read);
+  }
+  EXPECT_TRUE(std::isnan(SampleOf(run.out, "kestrel_drive_info", "\\\\.\\PhysicalDrive3")));
+}
+
 TEST(CliMetrics, TextfileIsReplacedWholeOrNotAtAll) {
   TempFolder folder;
   folder.Write("kestrel.prom", "# an earlier run\n");
