@@ -2,9 +2,10 @@
 // worker and its report.
 //
 // The flow is bound to the drive the user chose, never to "the selected entry": it keeps
-// its own copy of the record (`eraseTarget`), counts as busy from the click so that no
-// rescan replaces the window's records while a question is open (the deferred rescan runs
-// once it is over), finds the drive again by model and serial number after every question,
+// its own copy of the record (`eraseTarget`) and what the user confirmed of it
+// (`eraseChosen`), counts as busy from the click so that no rescan replaces the window's
+// records while a question is open (the deferred rescan runs once it is over), finds the
+// drive again after every question and asks again when its path, bus or volumes changed,
 // and the library refuses a drive at the path that names another serial. The disk Windows
 // runs from is refused, and the drive's volumes stay locked and dismounted while it is
 // erased.
@@ -46,13 +47,14 @@ void TfrmMainForm::lbFormatClick(TObject*) {
   _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
   // A second click while a long action runs must not start a second worker on the drive.
-  if (busyOperation != kIdle || eraseWorker || !device) return;
+  if (!ActionMayStart() || eraseWorker || !device) return;
   rememberedIndex = cboDrives->ItemIndex();
   currentDrive = selected;
   isPcie = currentDrive->PciBusNumber > 0;
   if (isPcie) return;  // the tab does not offer it; the erase commands are ATA ones
 
   eraseTarget = *currentDrive;
+  eraseChosen = TargetOf(eraseTarget);
   busyOperation = kSecureFormat;  // device changes wait from here on
   if (!ConfirmSecureFormat() || !StartSecureErase()) busyOperation = kIdle;
 }
@@ -78,18 +80,7 @@ bool TfrmMainForm::ConfirmSecureFormat() {
 }
 
 bool TfrmMainForm::FindEraseTarget() {
-  std::vector<_HARD_DRIVE> found;
-  enumerator->DisableFirmwareFilter();
-  enumerator->Scan(found);
-  const _HARD_DRIVE* match = nullptr;
-  int matches = 0;
-  for (const _HARD_DRIVE& drive : found)
-    if (SameDrive(drive, eraseTarget)) match = &drive, ++matches;
-  if (matches != 1) {
-    ShowMessageBox(Text(92), 92, "", "", kError);
-    return false;
-  }
-  eraseTarget = *match;
+  if (!ReconfirmTarget(eraseChosen, eraseTarget, 92)) return false;
   // The window's record of the same drive shows what was read (its security state).
   if (rememberedIndex >= 0 && rememberedIndex < static_cast<int>(drives.size()) &&
       SameDrive(drives[rememberedIndex], eraseTarget))
