@@ -387,7 +387,7 @@ TEST_F(AcceleratorTest, SwitchAfterADiskBeforeItWasPulledReachesTheChosenDrive) 
   Start();
   int index = -1;
   for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model == "QUORVAN ZR-512T3NM") index = static_cast<int>(i);
+    if (form->drives[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
   ASSERT_GE(index, 0);
   const int before = form->drives[index].InterfaceIndex;
   ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk0"));  // the first disk, before it

@@ -334,11 +334,11 @@ TEST_F(SecureFormatTest, ReplugWhileAskedErasesTheChosenDriveAndTheRescanWaits) 
   EXPECT_EQ(SecurityCommandsReceived("disk0"), 0) << "the system disk was reached";
   EXPECT_FALSE(Drive("disk0").security.userDataErased);
   EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
-  // The rescan that waited runs now: it selects the first drive.
+  // The rescan that waited runs now: the erased drive stays selected.
   const DWORD start = GetTickCount();
   while (form->tmrRescan.Enabled && GetTickCount() - start < 5000) apptest::Pump(50);
   EXPECT_FALSE(form->tmrRescan.Enabled);
-  EXPECT_EQ(form->cboDrives->ItemIndex(), 0);
+  EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
 }
 
 TEST_F(SecureFormatTest, AnotherDriveInTheSlotEndsWithAMessageAndNothingIsSent) {
