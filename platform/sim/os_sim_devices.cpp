@@ -85,6 +85,8 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
   call.outSize = outSize;
   call.handle = reinterpret_cast<uintptr_t>(handle);
   if (!device->Control(machine, call)) {
+    // A buffer too small for the whole answer still gets its part (the count to ask for).
+    if (returned && call.error == ERROR_MORE_DATA) *returned = call.returned;
     SetLastError(call.error ? call.error : ERROR_GEN_FAILURE);
     return FALSE;
   }

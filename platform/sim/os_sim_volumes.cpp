@@ -22,7 +22,8 @@ bool SameRoot(const std::string& a, const std::string& b) {
 DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   std::vector<std::string> roots;
-  for (const auto& volume : sim::Current().volumes) roots.push_back(volume.root);
+  for (const auto& volume : sim::Current().volumes)
+    if (!volume.root.empty()) roots.push_back(volume.root);
   std::sort(roots.begin(), roots.end());
   std::string list;
   for (const auto& root : roots) list += root + '\0';
@@ -38,7 +39,8 @@ UINT GetDriveTypeA(LPCSTR rootPathName) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   if (!rootPathName) return DRIVE_NO_ROOT_DIR;
   for (const auto& volume : sim::Current().volumes)
-    if (SameRoot(volume.root, rootPathName)) return volume.driveType;
+    for (const std::string& path : volume.Paths())
+      if (SameRoot(path, rootPathName)) return volume.driveType;
   return DRIVE_NO_ROOT_DIR;
 }
 
