@@ -1,9 +1,9 @@
 #include "maintenance/SystemVolumes.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "disklib/discovery/MachineVolumes.h"
+#include "disklib/discovery/Texts.h"
 #include "platform/WideText.h"
 #include "platform/os.h"
 
@@ -18,13 +18,6 @@ struct SystemVolume {
   std::string name;        // "\\?\Volume{...}\"; empty when not resolved
   std::string unresolved;  // the folder, file or NT name whose volume was not found
 };
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
 
 // The volume a file or folder lies on: its mount point, then the volume mounted there.
 SystemVolume VolumeOfPath(const std::string& path) {
@@ -77,7 +70,7 @@ SystemVolume VolumeOfDevice(const std::string& ntName, const std::vector<_VOLUME
     const wide::Text device = wide::FromUtf8(volume.Name.substr(4, volume.Name.size() - 5));
     WCHAR target[MAX_PATH + 1] = {};
     if (os::QueryDosDeviceW(device.data(), target, MAX_PATH + 1) != 0 &&
-        SameText(wide::ToUtf8(target), ntName))
+        text::SameIgnoringCase(wide::ToUtf8(target), ntName))
       return {volume.Name, ""};
   }
   return {"", ntName};
@@ -108,7 +101,7 @@ WindowsDiskCheck CheckWindowsDisk(uint32_t diskNumber, const std::vector<_VOLUME
   for (const SystemVolume& system : WindowsVolumes(machineVolumes)) {
     const _VOLUME* mapped = nullptr;
     for (const _VOLUME& volume : machineVolumes)
-      if (!system.name.empty() && SameText(volume.Name, system.name)) mapped = &volume;
+      if (!system.name.empty() && text::SameIgnoringCase(volume.Name, system.name)) mapped = &volume;
     if (!mapped || !mapped->DisksKnown) {
       // Kept until the end: a volume known to lie on this disk says more.
       if (unknown.volume.empty())

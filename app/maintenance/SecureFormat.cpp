@@ -32,10 +32,6 @@ std::string WithVolume(std::string text, const std::string& pathOrName) {
   return text;
 }
 
-bool IsLetterRoot(const std::string& path) {
-  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
-
 // The text that refuses a disk Windows runs from (0 when it is not one) and the volume it
 // names: 97 for a volume that spans disks or has no letter, which the user may not know to
 // be Windows' own; 90 for a letter of this disk; 96 when Windows' disks are unknown.

@@ -15,10 +15,6 @@ constexpr size_t kExtentsHeader = offsetof(VOLUME_DISK_EXTENTS, Extents);
 
 std::string ErrorText(DWORD error) { return "error " + std::to_string(error); }
 
-bool IsLetterRoot(const std::string& path) {
-  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
-
 // Sends the extents query with a buffer for `count` extents.
 BOOL QueryExtents(HANDLE volume, std::vector<uint8_t>& buffer, DWORD count, DWORD& returned) {
   buffer.assign(kExtentsHeader + count * sizeof(DISK_EXTENT), 0);
@@ -113,6 +109,10 @@ bool ListedBefore(const _VOLUME& a, const _VOLUME& b) {
 }
 
 }  // namespace
+
+bool IsLetterRoot(const std::string& path) {
+  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
+}
 
 std::string VolumeShownName(const _VOLUME& volume) {
   return volume.Paths.empty() ? volume.Name : volume.Paths[0];

@@ -28,6 +28,9 @@ bool ReadVolumeDisks(const std::string& volumeName, std::vector<uint32_t>& disks
 // The name or path to show for a volume: its first path, else its name.
 std::string VolumeShownName(const _VOLUME& volume);
 
+// Whether a path is a drive letter's root ("C:\\"), not a mount folder or a name.
+bool IsLetterRoot(const std::string& path);
+
 // A volume's path or name as a message names it: a letter root without its backslash
 // ("C:"), anything else whole.
 std::string VolumeInText(const std::string& pathOrName);

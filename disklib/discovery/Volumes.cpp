@@ -1,9 +1,9 @@
 // The physical drive a device path opens to, and the volumes of the disk being scanned.
 #include <algorithm>
-#include <cctype>
 
 #include "disklib/discovery/DiskEnumerator.h"
 #include "disklib/discovery/DiskNumber.h"
+#include "disklib/discovery/Texts.h"
 #include "platform/os.h"
 
 namespace {
@@ -22,17 +22,6 @@ bool DeviceNumberOf(const std::string& path, DWORD& number) {
   if (!ok) return false;
   number = answer.DeviceNumber;
   return true;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-bool IsLetterRoot(const std::string& path) {
-  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
 }
 
 }  // namespace
@@ -61,7 +50,7 @@ DiskEnumerator::ScanReason DiskEnumerator::MatchVolumes(_HARD_DRIVE& drive) {
   for (const _VOLUME& volume : machineVolumes_.volumes) {
     if (!std::binary_search(volume.Disks.begin(), volume.Disks.end(), number)) continue;
     for (const std::string& path : volume.Paths)
-      if (SameText(path, SystemRoot)) drive.IsSystemDisk = 1;
+      if (text::SameIgnoringCase(path, SystemRoot)) drive.IsSystemDisk = 1;
     if (ExcludeRemovable && volume.DriveType == DRIVE_REMOVABLE)
       return "removable volume " + VolumeShownName(volume) + " (removable drives are excluded)";
     drive.Volumes.push_back(volume);
