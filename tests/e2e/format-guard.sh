@@ -7,7 +7,7 @@
 # volume C: spans the system drive and the Halon (machines/spanned-windows.json), both are
 # refused with the message that they hold a part of the volume Windows runs from (read back
 # from the screen). Screenshots per step in artifacts/format-guard/ (look at them: the
-# confirmation shows "Halon 512GB" and "S/N HL9K22B01337"; 10 and 11 the spanned refusals).
+# confirmation shows "Halon 512GB" and "S/N HL9K22B01337"; 10 and 12 the spanned refusals, 11 the Halon chosen).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
@@ -89,7 +89,7 @@ refused_as_part_of_windows() {  # refused_as_part_of_windows SHOT
   convert "$out/$1.png" -colorspace gray -resize 200% "$out/$1-ocr.png"
   tesseract "$out/$1-ocr.png" "$out/$1" >/dev/null 2>&1 || fail "$1: tesseract failed"
   rm -f "$out/$1-ocr.png"
-  tr '\n' ' ' <"$out/$1.txt" | grep -q "part of volume C:.*Windows runs from" ||
+  tr -s '\n ' ' ' <"$out/$1.txt" | grep -q "part of volume C:.*Windows runs from" ||
     fail "$1: the refusal does not say the drive holds a part of volume C: ($out/$1.txt)"
   xdotool key Return
   sleep 1.5
@@ -100,6 +100,7 @@ click 270 61                                   # open the drive list
 sleep 0.8
 click 270 $((42 + 38 + 32 + 16))               # its second entry: the Halon
 sleep 1.5
-refused_as_part_of_windows 11-spanned-halon-refused
+shot 11-spanned-halon-chosen
+refused_as_part_of_windows 12-spanned-halon-refused
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 echo "format-guard e2e: done; screenshots in $out/ (look at them)"
