@@ -1,5 +1,8 @@
 #include "maintenance/DriveTarget.h"
 
+#include <algorithm>
+
+#include "disklib/discovery/MachineVolumes.h"
 #include "disklib/discovery/Texts.h"
 
 namespace {
@@ -33,7 +36,18 @@ const char* OutcomeName(TargetSearch::Outcome outcome) {
 
 }  // namespace
 
-std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive) { return drive.VolumeRoots; }
+std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive) {
+  std::vector<std::string> letters, others;
+  for (const _VOLUME& volume : drive.Volumes) {
+    if (volume.Paths.empty()) others.push_back(volume.Name);  // shown by its name
+    for (const std::string& path : volume.Paths)
+      (IsLetterRoot(path) ? letters : others).push_back(path);
+  }
+  std::sort(letters.begin(), letters.end());
+  std::sort(others.begin(), others.end());
+  letters.insert(letters.end(), others.begin(), others.end());
+  return letters;
+}
 
 DriveTarget TargetOf(const _HARD_DRIVE& drive) {
   DriveTarget target;

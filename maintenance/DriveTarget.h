@@ -24,7 +24,8 @@ struct DriveTarget {
 
 DriveTarget TargetOf(const _HARD_DRIVE& drive);
 
-// Every path of the drive's volumes, letters first, as the questions name them.
+// Every path of the drive's volumes (the name of one without any), letters first, as the
+// questions name them.
 std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive);
 
 struct TargetSearch {

@@ -18,6 +18,16 @@ namespace os {
 
 DWORD GetLogicalDriveStringsA(DWORD, LPSTR) { return NotImplemented(0); }
 UINT GetDriveTypeA(LPCSTR) { return NotImplemented(DRIVE_UNKNOWN); }
+HANDLE FindFirstVolumeW(LPWSTR, DWORD) { return NotImplemented(INVALID_HANDLE_VALUE); }
+BOOL FindNextVolumeW(HANDLE, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+BOOL FindVolumeClose(HANDLE) { return NotImplemented(FALSE); }
+BOOL GetVolumePathNamesForVolumeNameW(LPCWSTR, LPWCH, DWORD, PDWORD) {
+  return NotImplemented(FALSE);
+}
+BOOL GetVolumePathNameW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+BOOL GetVolumeNameForVolumeMountPointW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+UINT GetDriveTypeW(LPCWSTR) { return NotImplemented(DRIVE_UNKNOWN); }
+DWORD QueryDosDeviceW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(0); }
 BOOL GetDiskFreeSpaceExA(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER) {
   return NotImplemented(FALSE);
 }

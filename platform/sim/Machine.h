@@ -117,6 +117,7 @@ class Machine {
   std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
   SystemState system;
   std::map<std::string, PulledDisk> pulledDisks;  // by disk id (HotPlug.cpp)
+  std::map<uintptr_t, size_t> volumeSearches;    // FindFirstVolumeW handle -> next volume
 
   // Paths are looked up through an index, rebuilt when devices are added; code that adds
   // a path to a device already in the list calls PathsChanged().

@@ -73,7 +73,7 @@ class DiagnosticScanTest : public apptest::AppTest {
     const char* roots[] = {root.c_str(), "Y:\\"};
     int next = 0;
     for (auto it = volumes.begin(); it != volumes.end();)
-      if (it->disk != "disk0") ++it;
+      if (!it->OnDisk("disk0")) ++it;
       else if (root.empty()) it = volumes.erase(it);
       else (it++)->root = roots[next++ % 2];
     Start();

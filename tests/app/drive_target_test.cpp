@@ -25,6 +25,12 @@ _HARD_DRIVE Record(const std::string& model, const std::string& serial, const st
   drive.DevicePath = path;
   drive.BusName = bus;
   drive.CapacityBytes = 512110190592;
+  for (const std::string& root : roots) {
+    _VOLUME volume;
+    volume.Name = "\\\\?\\Volume{" + root.substr(0, 1) + "}\\";
+    volume.Paths = {root};
+    drive.Volumes.push_back(volume);
+  }
   drive.VolumeRoots = std::move(roots);
   return drive;
 }
@@ -60,7 +66,9 @@ TEST(DriveTargetTest, MatchIsOneDriveOfTheModelAndSerialAsTheUserSawIt) {
                                    "SATA", {"E:\\"});
   const _HARD_DRIVE twin = Record("Halon 512GB", "HL9K22B01337", "\\\\?\\usb#7", "USB", {"G:\\"});
   _HARD_DRIVE relettered = halon;
-  relettered.VolumeRoots = {"G:\\"};
+  relettered.Volumes[0].Paths = {"G:\\"};
+  _HARD_DRIVE folderAdded = halon;
+  folderAdded.Volumes[0].Paths.push_back("C:\\data\\");
   _HARD_DRIVE otherModel = halon;
   otherModel.Identify.model = "Halon 256GB";
   const Case cases[] = {
@@ -73,6 +81,8 @@ TEST(DriveTargetTest, MatchIsOneDriveOfTheModelAndSerialAsTheUserSawIt) {
       {"twin on another bus", {twin}, TargetSearch::kChanged,
        {"path: \\\\?\\sata#1 -> \\\\?\\usb#7", "bus: SATA -> USB", "volumes: F:\\ -> G:\\"}},
       {"letter moved", {relettered}, TargetSearch::kChanged, {"volumes: F:\\ -> G:\\"}},
+      {"mounted in a folder as well", {folderAdded}, TargetSearch::kChanged,
+       {"volumes: F:\\ -> F:\\ C:\\data\\"}},
       {"two drives answer", {halon, twin}, TargetSearch::kAmbiguous, {}},
   };
   for (const Case& c : cases) {
