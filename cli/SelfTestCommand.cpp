@@ -96,7 +96,10 @@ CliStep SelfTestStatusStep(const std::string& path) {
                           : std::string("Running : no")};
   json lastJson = nullptr;
   if (hasLast) {
-    step.lines.push_back("Last result : " + SelfTestResultText(protocol, last));
+    // ATA's status 0 also stands for a drive that has never run a test.
+    const bool maybeNone = protocol == SelfTestProtocol::Ata && last == 0;
+    step.lines.push_back("Last result : " + SelfTestResultText(protocol, last) +
+                         (maybeNone ? " (or no test has run yet)" : ""));
     lastJson = ResultJson(protocol, last);
     if (SelfTestResultIsFailure(protocol, last)) {
       if (read.logRead && !read.log.entries.empty()) {
