@@ -1,6 +1,7 @@
 // Decoders of the self-test pages, from the field layouts of the ATA command set (S.M.A.R.T.
 // READ DATA, the self-test log 06h and the extended self-test log 07h) and the NVMe base
 // specification (Device Self-test log page 06h). Little-endian fields are read byte by byte.
+#include <algorithm>
 #include <cstring>
 
 #include "disklib/device/SelfTestRecords.h"
@@ -51,7 +52,8 @@ bool DecodeAtaSelfTestStatus(const uint8_t* page, size_t length, _SELF_TEST_STAT
   s.supported = (page[367] & 0x01) != 0 && (page[367] & 0x10) != 0;
   s.lastStatus = page[363] >> 4;
   s.running = s.supported && s.lastStatus == 0x0F;
-  if (s.running) s.progressPercent = 100 - 10 * (page[363] & 0x0F);
+  // The low nibble counts the tens of percent still to run (more than 10 is out of range).
+  if (s.running) s.progressPercent = std::max(0, 100 - 10 * (page[363] & 0x0F));
   if (s.supported) {
     s.shortMinutes = page[372];
     // FFh: the extended time does not fit the byte and stands in the word at 375.
