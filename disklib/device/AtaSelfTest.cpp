@@ -38,12 +38,17 @@ bool GeneralPurposeLog(const uint8_t* identify) {
   return (word & 0xC000) == 0x4000 && (word & 0x0020) != 0;
 }
 
-void LogResult(CommandLog& log, ResultCode code) {
-  const ErrorRow& row = DiskDevice::ResultText(code);
-  DiskDevice::AddLog(log, std::string(row.message) + " - Error Code = " + row.code, LogColour::Red);
-}
-
 }  // namespace
+
+bool DiskDevice::SelfTestRunsAlready(CommandLog& log, const _SELF_TEST_STATUS& status,
+                                     SelfTestKind kind) {
+  if (!status.running || kind == SelfTestKind::Abort) return false;
+  AddLog(log, "A self-test runs (" + std::to_string(status.progressPercent) +
+                  " % done): abort it before starting another",
+         LogColour::Red);
+  AddResultLog(log, Result::SelfTestAlreadyRunning);
+  return true;
+}
 
 ResultCode DiskDevice::ReadAtaSelfTestStatus(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                                              _SELF_TEST_STATUS& status) {
@@ -58,7 +63,7 @@ ResultCode DiskDevice::ReadAtaSelfTestStatus(HANDLE handle, CommandLog& log, _CO
     std::snprintf(byte, sizeof byte, "%02X", ReadBuffer()[367]);
     AddLog(log, std::string("The drive offers no self-tests (S.M.A.R.T. data byte 367 = ") + byte + "h)",
            LogColour::Red);
-    LogResult(log, Result::SelfTestNotSupported);
+    AddResultLog(log, Result::SelfTestNotSupported);
     return Result::SelfTestNotSupported;
   }
   return Result::Pass;
@@ -87,13 +92,7 @@ ResultCode DiskDevice::AtaSelfTestStart(const std::string& path, const std::stri
         _SELF_TEST_STATUS status;
         ResultCode result = ReadAtaSelfTestStatus(handle, log, route, status);
         if (result != Result::Pass) return result;
-        if (status.running && kind != SelfTestKind::Abort) {
-          AddLog(log, "A self-test runs (" + std::to_string(status.progressPercent) +
-                          " % done): abort it before starting another",
-                 LogColour::Red);
-          LogResult(log, Result::SelfTestAlreadyRunning);
-          return Result::SelfTestAlreadyRunning;
-        }
+        if (SelfTestRunsAlready(log, status, kind)) return Result::SelfTestAlreadyRunning;
         AddLog(log, std::string("EXECUTE OFF-LINE IMMEDIATE, ") + KindText(kind), LogColour::White);
         result = ATA(handle, log, route, kSmart, kExecuteOffLine, 0, TestNumber(kind), 0x4F, 0xC2,
                      0, 0, 0);
@@ -142,7 +141,7 @@ ResultCode DiskDevice::AtaSelfTestLog(const std::string& path, CommandLog& log,
         }
         if (!decoded) {
           AddLog(log, "The log's index points outside the log", LogColour::Red);
-          LogResult(log, Result::SelfTestLogMalformed);
+          AddResultLog(log, Result::SelfTestLogMalformed);
           return Result::SelfTestLogMalformed;
         }
         if (!read.checksumValid)

@@ -38,6 +38,10 @@ class DiskDevice {
   static void AddLogLines(CommandLog& log, const std::vector<std::string>& texts,
                           uint32_t colour);
   static std::string LastErrorText();
+  // "<message> - Error Code = <code>" of a result, in red.
+  static void AddResultLog(CommandLog& log, ResultCode code);
+  // Logs a failed DeviceIoControl with the system's error text and number; returns the number.
+  static DWORD LogControlFailure(CommandLog& log);
   static const ErrorRow& ResultText(ResultCode code) { return ErrorTableRow(code); }
 
   // --- Buffers (DiskDevice.cpp); each returns false when it could not allocate.
@@ -253,6 +257,9 @@ class DiskDevice {
   // when the controller completes it with an error status.
   ResultCode NvmeAdminCommand(HANDLE handle, CommandLog& log, const char* name,
                               const uint8_t (&command)[64]);
+  // True (logged with 211) when a test runs and `kind` would start another: one at a time.
+  static bool SelfTestRunsAlready(CommandLog& log, const _SELF_TEST_STATUS& status,
+                                  SelfTestKind kind);
   // The self-test status of an open ATA drive: S.M.A.R.T. ENABLE OPERATIONS, READ DATA.
   ResultCode ReadAtaSelfTestStatus(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
                                    _SELF_TEST_STATUS& status);

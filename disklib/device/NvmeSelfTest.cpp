@@ -30,11 +30,6 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
-void LogResult(CommandLog& log, ResultCode code) {
-  const ErrorRow& row = DiskDevice::ResultText(code);
-  DiskDevice::AddLog(log, std::string(row.message) + " - Error Code = " + row.code, LogColour::Red);
-}
-
 }  // namespace
 
 ResultCode DiskDevice::NvmeAdminCommand(HANDLE handle, CommandLog& log, const char* name,
@@ -61,16 +56,14 @@ ResultCode DiskDevice::NvmeAdminCommand(HANDLE handle, CommandLog& log, const ch
                                       static_cast<DWORD>(buffer.size()), buffer.data(),
                                       static_cast<DWORD>(buffer.size()), &returned, nullptr);
   if (!ok) {
-    const DWORD error = os::GetLastError();
-    AddLog(log, "DeviceIoControl " + LastErrorText() + " (error " + std::to_string(error) + ")",
-           LogColour::Red);
-    LogResult(log, Result::NvmeQueryFailed);
+    LogControlFailure(log);
+    AddResultLog(log, Result::NvmeQueryFailed);
     return Result::NvmeQueryFailed;
   }
   if (returned < kCommandAt) {
     AddLog(log, "Out: " + std::to_string(returned) + " bytes returned of " + std::to_string(kCommandAt),
            LogColour::Red);
-    LogResult(log, Result::NvmeReplyTooShort);
+    AddResultLog(log, Result::NvmeReplyTooShort);
     return Result::NvmeReplyTooShort;
   }
   std::memcpy(&header, buffer.data(), kCommandAt);
@@ -78,7 +71,7 @@ ResultCode DiskDevice::NvmeAdminCommand(HANDLE handle, CommandLog& log, const ch
     AddLog(log, "Out: return status 0x" + Hex(header.ReturnStatus, 2) + ", NVMe status 0x" +
                     Hex(header.ErrorCode, 3),
            LogColour::Red);
-    LogResult(log, Result::SelfTestRefused);
+    AddResultLog(log, Result::SelfTestRefused);
     return Result::SelfTestRefused;
   }
   AddLog(log, "Out: completed", LogColour::White);
@@ -97,7 +90,7 @@ ResultCode DiskDevice::ReadNvmeSelfTest(HANDLE handle, CommandLog& log, bool pro
     AddLog(log, "The controller offers no Device Self-test (OACS = " +
                     Hex(controller.optionalAdminCommands, 4) + "h)",
            LogColour::Red);
-    LogResult(log, Result::SelfTestNotSupported);
+    AddResultLog(log, Result::SelfTestNotSupported);
     return Result::SelfTestNotSupported;
   }
   const NvmeRequest request{"self-test log", true, NVMeDataTypeLogPage, SelfTestPages::kNvmeLogId, 0};
@@ -117,7 +110,7 @@ ResultCode DiskDevice::ReadNvmeSelfTest(HANDLE handle, CommandLog& log, bool pro
     AddLog(log, "This Windows cannot start a drive's self-test: it needs Windows 10 version 1903 "
                 "or later (the log can be read)",
            LogColour::Red);
-    LogResult(log, Result::SelfTestNeedsNewerWindows);
+    AddResultLog(log, Result::SelfTestNeedsNewerWindows);
     return Result::SelfTestNeedsNewerWindows;
   }
   return Result::Pass;
@@ -156,13 +149,7 @@ ResultCode DiskDevice::NvmeSelfTestStart(const std::string& path, const std::str
                  LogColour::Red);
           return Result::SerialNumberMismatch;
         }
-        if (status.running && kind != SelfTestKind::Abort) {
-          AddLog(log, "A self-test runs (" + std::to_string(status.progressPercent) +
-                          " % done): abort it before starting another",
-                 LogColour::Red);
-          LogResult(log, Result::SelfTestAlreadyRunning);
-          return Result::SelfTestAlreadyRunning;
-        }
+        if (SelfTestRunsAlready(log, status, kind)) return Result::SelfTestAlreadyRunning;
         uint8_t command[64] = {};
         command[0] = kDeviceSelfTest;
         std::memset(command + 4, 0xFF, 4);  // NSID: every namespace

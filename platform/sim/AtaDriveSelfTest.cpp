@@ -35,6 +35,15 @@ uint8_t StatusByte(const SelfTestOutcome& outcome) {
   return static_cast<uint8_t>(StatusCode(outcome.end) << 4 | (outcome.remainingPercent / 10));
 }
 
+// One entry of either log: test number, status, life timestamp, the failing LBA in
+// `lbaBytes` bytes after the checkpoint.
+void PutEntry(uint8_t* e, const SelfTestOutcome& o, int lbaBytes) {
+  e[0] = o.test;
+  e[1] = StatusByte(o);
+  PutLittle(e + 2, o.powerOnHours, 2);
+  PutLittle(e + 5, o.end == SelfTestEnd::Failed ? o.failingLba : 0, lbaBytes);
+}
+
 // The entries in their ring: the k-th test at slot k modulo the ring's size; the index names
 // the most recent one, from 1 (0: none).
 template <typename PutEntry>
@@ -85,13 +94,8 @@ AtaOutcome AtaDrive::SmartReadLog(const AtaRequest& request) {
   Page page{};
   page[0] = 0x01;  // revision 0001h
   page[508] = static_cast<uint8_t>(FillRing(
-      selfTest.History(request.now), kLogEntries, [&](size_t slot, const SelfTestOutcome& o) {
-        uint8_t* e = page.data() + 2 + 24 * slot;
-        e[0] = o.test;
-        e[1] = StatusByte(o);
-        PutLittle(e + 2, o.powerOnHours, 2);
-        PutLittle(e + 5, o.end == SelfTestEnd::Failed ? o.failingLba : 0, 4);
-      }));
+      selfTest.History(request.now), kLogEntries,
+      [&](size_t slot, const SelfTestOutcome& o) { PutEntry(page.data() + 2 + 24 * slot, o, 4); }));
   SealSmartPage(page);
   std::memcpy(request.data, page.data(), page.size());
   return Complete(request, 512);
@@ -111,13 +115,8 @@ AtaOutcome AtaDrive::ReadLogExt(const AtaRequest& request) {
   } else if (address == 0x07) {
     page[0] = 0x01;
     const size_t index = FillRing(
-        selfTest.History(request.now), kExtendedEntries, [&](size_t slot, const SelfTestOutcome& o) {
-          uint8_t* e = page.data() + 4 + 26 * slot;
-          e[0] = o.test;
-          e[1] = StatusByte(o);
-          PutLittle(e + 2, o.powerOnHours, 2);
-          PutLittle(e + 5, o.end == SelfTestEnd::Failed ? o.failingLba : 0, 6);
-        });
+        selfTest.History(request.now), kExtendedEntries,
+        [&](size_t slot, const SelfTestOutcome& o) { PutEntry(page.data() + 4 + 26 * slot, o, 6); });
     PutLittle(page.data() + 2, index, 2);
     SealSmartPage(page);
   } else {
