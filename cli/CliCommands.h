@@ -21,6 +21,7 @@ int RunSecurityPrepare(const CliArgs& args);
 int RunOs(const CliArgs& args);
 int RunScan(const CliArgs& args);
 int RunReport(const CliArgs& args);
+int RunSelfTest(const CliArgs& args);
 
 // What the drive commands read, as steps: printed as text by the commands, as JSON by
 // them with --json and by the report.
@@ -28,6 +29,9 @@ CliStep IdentifyStep(const std::string& path);
 CliStep SmartStep(const std::string& path);
 std::vector<CliStep> VendorSteps(const std::string& path);
 CliStep GeometryStep(const std::string& path);
+// The drive's own self-tests (SelfTestCommand.cpp): what it offers and runs, and its log.
+CliStep SelfTestStatusStep(const std::string& path);
+CliStep SelfTestLogStep(const std::string& path);
 // {"description", "short", "code"}: the system the program runs on.
 nlohmann::ordered_json OsJson();
 
@@ -62,5 +66,8 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path);
 // Whether the drive at `path` is an NVMe disk (the scan's record, else the storage stack's
 // bus; --bus overrides): its identify and smart steps read the NVMe pages instead.
 bool CliDriveIsNvme(const std::string& path);
+// Whether this system carries an NVMe drive's Device Self-test (Windows 10 version 1903
+// and later; the Linux seam always).
+bool CliNvmeSelfTestRoute();
 CliStep NvmeIdentifyStep(const std::string& path);
 CliStep NvmeSmartStep(const std::string& path);

@@ -547,3 +547,4 @@ typedef struct _PROCESS_INFORMATION {
 #endif  // _WIN32
 
 #include "platform/wintypes_devices.h"
+#include "platform/wintypes_protocol_command.h"

@@ -69,6 +69,9 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
   DiskDeviceModel* disk = machine.Disk(diskId);
   // A pulled disk has no paths.
   if (!disk || disk->paths.empty()) return false;
+  // Out of the machine the drive has no power: a self-test it was running ends there.
+  disk->drive.selfTest.Interrupt(machine.clock.Seconds());
+  disk->nvme.selfTest.Interrupt(machine.clock.Seconds());
   PulledDisk pulled;
   pulled.node = DiskNode(machine, *disk);
   if (pulled.node >= 0) {

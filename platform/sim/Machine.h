@@ -94,6 +94,7 @@ class DiskDeviceModel : public Device {
   bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
   bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
   bool NvmeProtocolQuery(Machine& machine, IoctlCall& call);     // NvmeProtocolQuery.cpp
+  bool NvmeProtocolCommand(Machine& machine, IoctlCall& call);   // NvmeProtocolCommand.cpp
   // Device descriptor, SCSI address and device number (DiskStorageControls.cpp).
   bool StorageDeviceDescriptor(IoctlCall& call);
   bool ScsiGetAddress(IoctlCall& call);

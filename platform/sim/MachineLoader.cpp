@@ -85,6 +85,7 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
   ParseFaults(Array(j, "faults"), disk.faults);
   ParseNvme(j, disk);
   ParseDriveFeatures(j, disk);
+  ParseSelfTest(j, disk);
   ParseStorageIdentity(j, disk);
 }
 

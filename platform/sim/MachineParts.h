@@ -12,6 +12,8 @@ namespace sim {
 void ParseStorageIdentity(const nlohmann::json& disk, DiskDeviceModel& model);
 // A disk's "nvme" member (NvmeLoader.cpp).
 void ParseNvme(const nlohmann::json& disk, DiskDeviceModel& model);
+// A disk's "selfTest" member (SelfTestLoader.cpp), after its identify data and "nvme".
+void ParseSelfTest(const nlohmann::json& disk, DiskDeviceModel& model);
 // A volume's "type" text as a GetDriveTypeA value (StorageLoader.cpp).
 uint32_t ParseDriveType(const std::string& type);
 // Names each volume but a remote one and adds its device (by name, and "\\.\X:" when it
