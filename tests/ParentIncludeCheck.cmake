@@ -2,17 +2,17 @@
 # found before the target's include roots, so "../app/MainForm.h" would slip past the floors.
 # Every #include whose path has a ".." part is named with its file and line
 # (cmake -P, with ROOT: the folder whose sources are read; its build outputs are left out).
+cmake_policy(SET CMP0009 NEW)  # links are not followed: the build's include roots are links
+file(GLOB sources RELATIVE ${ROOT} ${ROOT}/*.c ${ROOT}/*.cpp ${ROOT}/*.h ${ROOT}/*.rc)
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)
 list(REMOVE_ITEM folders build artifacts dist .git)
-set(patterns ${ROOT}/*.c ${ROOT}/*.cpp ${ROOT}/*.h ${ROOT}/*.rc)
 foreach(folder ${folders})
   if(IS_DIRECTORY ${ROOT}/${folder})
-    list(APPEND patterns ${ROOT}/${folder}/*.c ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
-         ${ROOT}/${folder}/*.rc)
+    file(GLOB_RECURSE inside RELATIVE ${ROOT} ${ROOT}/${folder}/*.c ${ROOT}/${folder}/*.cpp
+         ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.rc)
+    list(APPEND sources ${inside})
   endif()
 endforeach()
-file(GLOB_RECURSE sources RELATIVE ${ROOT} ${patterns})
-set(climbing "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">\n]*/)?\\.\\.[/\">]")
 set(found "")
 foreach(source ${sources})
   file(READ ${ROOT}/${source} text)
