@@ -26,7 +26,7 @@ else
     wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei libx11-dev
     nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
-    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
+    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr ninja-build
     clang libclang-rt-14-dev
   )
   triples=(x86_64-w64-mingw32 i686-w64-mingw32)
