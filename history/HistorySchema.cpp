@@ -54,6 +54,7 @@ CREATE TABLE summaries(
   available_spare_min INTEGER, available_spare_max INTEGER, available_spare_last INTEGER,
   raw_last TEXT NOT NULL DEFAULT '',
   PRIMARY KEY(drive, span, start)) WITHOUT ROWID;
+CREATE INDEX summaries_by_age ON summaries(span, start);
 )sql";
 
 const char* const kMigrations[] = {kVersion1, kVersion2};  // kMigrations[v - 1] makes version v

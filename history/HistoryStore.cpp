@@ -167,7 +167,7 @@ HistoryOutcome HistoryStore::Write(const DriveKey& drive, const HistorySample& s
   if (outcome != HistoryOutcome::Ok)
     return Fail(outcome, "the sample could not be written to the history: " + db_.LastError());
   if (sample.utc >= nextCompaction_) {
-    nextCompaction_ = sample.utc + kHourSeconds;
+    nextCompaction_ = sample.utc + kDaySeconds;
     return Compact(sample.utc);
   }
   return outcome;

@@ -27,8 +27,8 @@ class HistoryStore {
   void Close();
   bool IsOpen() const { return db_.IsOpen(); }
 
-  // Writes one sample of a drive in a transaction of its own. The first write of each hour
-  // (by the samples' clock) also applies the retention. A damaged file found here is moved
+  // Writes one sample of a drive in a transaction of its own. The first write and then one
+  // a day (by the samples' clock) also apply the retention, so samples stay 30 to 31 days. A damaged file found here is moved
   // aside and the sample written to a new one. Locked: this sample is lost, the next may go
   // in; any other failure closes the store for the rest of the run.
   HistoryOutcome Write(const DriveKey& drive, const HistorySample& sample);

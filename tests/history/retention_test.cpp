@@ -106,14 +106,24 @@ TEST_F(Filled, ALateSampleJoinsItsHour) {
   EXPECT_EQ(hour.last[Index(Measure::Temperature)], 70);
 }
 
-TEST_F(RetentionTest, WritesCompactOncePerHourOfTheSamplesClock) {
+TEST_F(RetentionTest, WritesCompactOnceADayOfTheSamplesClock) {
   HistoryStore store;
   ASSERT_EQ(store.Open(DbPath()), HistoryOutcome::Ok);
+  const auto samples = [&] { return test::CountOf(store.Database(), "SELECT count(*) FROM samples"); };
   ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0, 30)), HistoryOutcome::Ok);
-  // 31 days on: the first write of that hour compacts the old sample into its hour.
-  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 31 * kDaySeconds, 31)), HistoryOutcome::Ok);
-  EXPECT_EQ(test::CountOf(store.Database(), "SELECT count(*) FROM samples"), 1);
-  EXPECT_EQ(test::CountOf(store.Database(), "SELECT count(*) FROM summaries"), 1);
+  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 12 * kHourSeconds, 31)), HistoryOutcome::Ok);
+  // 31 days on, the first write of a new day compacts both into their hours.
+  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 31 * kDaySeconds, 32)), HistoryOutcome::Ok);
+  EXPECT_EQ(samples(), 1);
+  EXPECT_EQ(test::CountOf(store.Database(), "SELECT count(*) FROM summaries"), 2);
+  // A late sample of day 0 waits for the next day's compaction, then joins its hour.
+  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 6 * kHourSeconds, 33)), HistoryOutcome::Ok);
+  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 31 * kDaySeconds + 23 * kHourSeconds, 34)),
+            HistoryOutcome::Ok);
+  EXPECT_EQ(samples(), 3);
+  ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 32 * kDaySeconds, 35)), HistoryOutcome::Ok);
+  EXPECT_EQ(samples(), 3);
+  EXPECT_EQ(test::CountOf(store.Database(), "SELECT sum(count) FROM summaries"), 3);
 }
 
 }  // namespace
