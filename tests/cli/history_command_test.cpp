@@ -43,7 +43,11 @@ const int64_t kStart = *ParseUtc("2026-11-01");
 class HistoryCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() / "kestrel-cli-history.db").string();
+    // A file per test and process: ctest runs the tests side by side.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("kestrel-cli-history-" + std::string(info->name()) + "-" + std::to_string(getpid()) + ".db"))
+                .string();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
     HistoryStore store;
     ASSERT_EQ(store.Open(path_), HistoryOutcome::Ok);
@@ -64,10 +68,21 @@ class HistoryCommandTest : public ::testing::Test {
   std::string path_;
 };
 
+// Ends the writer however the test ends (a writer left behind would hold ctest's pipe).
+struct KilledAtEnd {
+  pid_t pid;
+  ~KilledAtEnd() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 TEST_F(HistoryCommandTest, ReadsWhileAnotherProcessWrites) {
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
+  const KilledAtEnd writer{fork()};
+  ASSERT_GE(writer.pid, 0);
+  if (writer.pid == 0) {
     HistoryStore store;
     if (store.Open(path_) != HistoryOutcome::Ok) _exit(3);
     for (int64_t utc = kStart + 10 * 3600;; utc += 60) {
@@ -88,8 +103,6 @@ TEST_F(HistoryCommandTest, ReadsWhileAnotherProcessWrites) {
     EXPECT_GE(rows, seen);  // each read sees a whole, later commit
     seen = rows;
   }
-  kill(writer, SIGKILL);
-  waitpid(writer, nullptr, 0);
   EXPECT_GT(seen, 6u);  // the writer's samples were seen, not only the first six
 }
 

@@ -6,18 +6,34 @@
 #include <filesystem>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "history/HistoryRecords.h"
 #include "history/HistorySchema.h"
 #include "history/Sqlite.h"
 
 namespace test {
 
+inline unsigned long ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
 class HistoryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Per test and process: the native and sanitizer builds may run the same test at once.
     folder_ = std::filesystem::temp_directory_path() /
-              (std::string("kestrel-history-") + info->test_suite_name() + "-" + info->name());
+              (std::string("kestrel-history-") + info->test_suite_name() + "-" + info->name() + "-" +
+               std::to_string(ProcessId()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
