@@ -167,10 +167,12 @@ HistoryOutcome HistoryStore::Write(const DriveKey& drive, const HistorySample& s
   if (outcome != HistoryOutcome::Ok)
     return Fail(outcome, "the sample could not be written to the history: " + db_.LastError());
   if (sample.utc >= nextCompaction_) {
-    nextCompaction_ = sample.utc + kDaySeconds;
-    return Compact(sample.utc);
+    // The sample is in: a compaction that meets a lock is tried again at the next write.
+    const HistoryOutcome compacted = Compact(sample.utc);
+    if (compacted == HistoryOutcome::Ok) nextCompaction_ = sample.utc + kDaySeconds;
+    else if (compacted != HistoryOutcome::Locked) return compacted;
   }
-  return outcome;
+  return HistoryOutcome::Ok;
 }
 
 HistoryOutcome HistoryStore::Compact(int64_t nowUtc) {
