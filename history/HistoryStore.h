@@ -22,6 +22,8 @@ class HistoryStore {
 
   // Opens the database at `path`, making it when missing and bringing an older one up to
   // date. A damaged file is moved aside (CorruptCopy() names where) and a new one started.
+  // The folder must exist (the caller makes %LOCALAPPDATA%\Kestrel); a missing one reads as
+  // read-only.
   HistoryOutcome Open(const std::string& path, const Options& options);
   HistoryOutcome Open(const std::string& path) { return Open(path, Options()); }
   void Close();
