@@ -21,7 +21,8 @@ constexpr double kGoalRatio = 1.05;
 void Refresh(benchmark::State& state) {
   const bool writeSample = state.range(0) != 0;
   sim::LoadMachine("demo");
-  const std::string path = (std::filesystem::temp_directory_path() / "kestrel-bench-history.db").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kestrel-bench-history.db").string();
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
   HistoryStore store;
   if (store.Open(path) != HistoryOutcome::Ok) state.SkipWithError("the store did not open");
@@ -69,9 +70,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!reporter.perRefresh.count("0") || !reporter.perRefresh.count("1")) return 0;
-  std::printf("refresh with the sample written against without: %.2f (goal %.2f on a real drive; "
-              "the store alone adds %.1f us)\n",
-              reporter.perRefresh["1"] / reporter.perRefresh["0"], kGoalRatio,
-              reporter.perRefresh["1"] - reporter.perRefresh["0"]);
+  std::printf(
+      "refresh with the sample written against without: %.2f (goal %.2f on a real drive; "
+      "the store alone adds %.1f us)\n",
+      reporter.perRefresh["1"] / reporter.perRefresh["0"], kGoalRatio,
+      reporter.perRefresh["1"] - reporter.perRefresh["0"]);
   return 0;
 }

@@ -44,8 +44,9 @@ HistorySample NvmeSample(int drive, int64_t utc, int64_t hour) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: kestrel_history_fill DB [--drives N] [--days N] [--interval SECONDS] "
-                       "[--start YYYY-MM-DD]\n");
+  std::fprintf(stderr,
+               "usage: kestrel_history_fill DB [--drives N] [--days N] [--interval SECONDS] "
+               "[--start YYYY-MM-DD]\n");
   return 2;
 }
 
@@ -58,16 +59,22 @@ int main(int argc, char** argv) {
   int64_t days = 1826, interval = 3600, start = *ParseUtc("2021-01-01");
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
-    if (option == "--drives") drives = std::atoi(value.c_str());
-    else if (option == "--days") days = std::atoll(value.c_str());
-    else if (option == "--interval") interval = std::atoll(value.c_str());
-    else if (option == "--start" && ParseUtc(value)) start = *ParseUtc(value);
-    else return Usage();
+    if (option == "--drives")
+      drives = std::atoi(value.c_str());
+    else if (option == "--days")
+      days = std::atoll(value.c_str());
+    else if (option == "--interval")
+      interval = std::atoll(value.c_str());
+    else if (option == "--start" && ParseUtc(value))
+      start = *ParseUtc(value);
+    else
+      return Usage();
   }
   if (drives < 1 || days < 1 || interval < 1) return Usage();
   HistoryStore store;
   if (store.Open(path) != HistoryOutcome::Ok) {
-    std::fprintf(stderr, "kestrel_history_fill: %s\n", store.TakeNotice().value_or("cannot open").c_str());
+    std::fprintf(stderr, "kestrel_history_fill: %s\n",
+                 store.TakeNotice().value_or("cannot open").c_str());
     return 1;
   }
   const int64_t end = start + days * 86400;
@@ -80,7 +87,8 @@ int main(int argc, char** argv) {
                          nvme ? 1u : 0u};
       const HistorySample sample = nvme ? NvmeSample(d, utc, hour) : AtaSample(d, utc, hour);
       if (store.Write(key, sample) != HistoryOutcome::Ok) {
-        std::fprintf(stderr, "kestrel_history_fill: %s\n", store.TakeNotice().value_or("write failed").c_str());
+        std::fprintf(stderr, "kestrel_history_fill: %s\n",
+                     store.TakeNotice().value_or("write failed").c_str());
         return 1;
       }
       ++written;

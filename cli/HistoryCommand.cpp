@@ -16,8 +16,9 @@ namespace {
 constexpr int kHistoryJsonFormat = 1;
 
 int HistoryUsage() {
-  std::fprintf(stderr, "usage: kestrel-cli history [DRIVE] [--since YYYY-MM-DD[THH:MM:SSZ]] "
-                       "[--json|--csv] [--db FILE]\n");
+  std::fprintf(stderr,
+               "usage: kestrel-cli history [DRIVE] [--since YYYY-MM-DD[THH:MM:SSZ]] "
+               "[--json|--csv] [--db FILE]\n");
   return 2;
 }
 
@@ -131,7 +132,9 @@ int RunHistory(const CliArgs& args) {
   if (csv && JsonOutput()) return HistoryUsage();
   if (path.empty()) path = DefaultDatabase();
   if (path.empty()) {
-    std::fprintf(stderr, "kestrel-cli: no history database here (LOCALAPPDATA is not set): give --db FILE\n");
+    std::fprintf(
+        stderr,
+        "kestrel-cli: no history database here (LOCALAPPDATA is not set): give --db FILE\n");
     return 1;
   }
   std::vector<HistoryRow> rows;

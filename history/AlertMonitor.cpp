@@ -88,8 +88,10 @@ std::vector<DriveAlert> AlertMonitor::Observe(const AlertReading& reading) {
   const auto& temperature = sample[Measure::Temperature];
   if (temperature && reading.redTemperature) {
     const bool red = *temperature >= *reading.redTemperature;
-    if (!red) drive.redSince.reset();
-    else if (!drive.redSince) drive.redSince = now;
+    if (!red)
+      drive.redSince.reset();
+    else if (!drive.redSince)
+      drive.redSince = now;
     const bool held = red && now - *drive.redSince >= kTemperatureHoldSeconds;
     const std::string degrees = std::to_string(*temperature) + " degrees C";
     const std::string limit = std::to_string(*reading.redTemperature) + " degrees C";
@@ -123,14 +125,17 @@ std::vector<DriveAlert> AlertMonitor::Observe(const AlertReading& reading) {
               alerts);
   }
 
-  Count(drive, key, AlertKind::MediaErrorsRose, sample[Measure::MediaErrors], now, "media errors", alerts);
+  Count(drive, key, AlertKind::MediaErrorsRose, sample[Measure::MediaErrors], now, "media errors",
+        alerts);
   Count(drive, key, AlertKind::ReallocatedRose, sample[Measure::Reallocated], now,
         "reallocated sectors", alerts);
-  Count(drive, key, AlertKind::PendingRose, sample[Measure::Pending], now, "pending sectors", alerts);
+  Count(drive, key, AlertKind::PendingRose, sample[Measure::Pending], now, "pending sectors",
+        alerts);
   return alerts;
 }
 
-std::vector<DriveAlert> AlertMonitor::ObservePresent(int64_t nowUtc, const std::vector<DriveKey>& present) {
+std::vector<DriveAlert> AlertMonitor::ObservePresent(int64_t nowUtc,
+                                                     const std::vector<DriveKey>& present) {
   std::vector<DriveAlert> alerts;
   for (auto& [key, drive] : drives_) {
     const bool here = std::find(present.begin(), present.end(), key) != present.end();

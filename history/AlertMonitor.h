@@ -14,8 +14,8 @@
 #include "history/AlertKinds.h"
 #include "history/HistoryRecords.h"
 
-constexpr int64_t kAlertQuietSeconds = 3600;           // per drive and kind
-constexpr int64_t kTemperatureHoldSeconds = 5 * 60;    // at the red threshold before it counts
+constexpr int64_t kAlertQuietSeconds = 3600;         // per drive and kind
+constexpr int64_t kTemperatureHoldSeconds = 5 * 60;  // at the red threshold before it counts
 constexpr int64_t kLifeWarnPercent = 20;
 constexpr int64_t kLifeCriticalPercent = 10;
 
@@ -49,14 +49,14 @@ class AlertMonitor {
 
  private:
   struct KindState {
-    bool announced = false;             // raised and not cleared since
+    bool announced = false;  // raised and not cleared since
     int64_t lastRaised = INT64_MIN;
-    std::optional<int64_t> baseline;    // counts: the last count announced; warning: its bits
+    std::optional<int64_t> baseline;  // counts: the last count announced; warning: its bits
   };
   struct DriveState {
     std::string title;
     std::array<KindState, kAlertKindCount> kinds;
-    std::optional<int64_t> redSince;    // first reading at the red threshold in the current run
+    std::optional<int64_t> redSince;  // first reading at the red threshold in the current run
   };
 
   // A condition that holds or not: raised when it holds, unannounced and its hour has

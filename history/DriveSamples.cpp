@@ -33,7 +33,8 @@ DriveKey DriveKeyOf(const _HARD_DRIVE& drive, uint32_t nvmeNamespace) {
 HistorySample NvmeSampleOf(const _NVME_HEALTH& health, int64_t utc) {
   HistorySample sample;
   sample.utc = utc;
-  if (health.temperatureKelvin != 0) sample[Measure::Temperature] = NvmeCelsius(health.temperatureKelvin);
+  if (health.temperatureKelvin != 0)
+    sample[Measure::Temperature] = NvmeCelsius(health.temperatureKelvin);
   // Percentage used may pass 100; the remaining life does not go below 0.
   sample[Measure::Life] = health.percentageUsed >= 100 ? 0 : 100 - health.percentageUsed;
   sample[Measure::PowerOnHours] = Clamped(health.powerOnHours);

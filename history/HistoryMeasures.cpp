@@ -8,8 +8,8 @@ namespace {
 
 // In the order of enum Measure.
 const char* const kMeasureNames[kMeasureCount] = {
-    "temperature",  "life",         "power_on_hours", "host_bytes_read",  "host_bytes_written",
-    "media_errors", "reallocated",  "pending",        "critical_warning", "available_spare",
+    "temperature",  "life",        "power_on_hours", "host_bytes_read",  "host_bytes_written",
+    "media_errors", "reallocated", "pending",        "critical_warning", "available_spare",
 };
 
 }  // namespace

@@ -20,7 +20,8 @@ std::string QuerySql() {
       "(?1 = '' OR d.serial = ?1 COLLATE NOCASE OR d.model = ?1 COLLATE NOCASE)";
   return "SELECT d.model, d.serial, d.namespace, s.utc, 0, 1" + sampleValues +
          ", s.raw FROM samples s JOIN drives d ON d.id = s.drive WHERE " + driveMatch +
-         " AND s.utc >= ?2 UNION ALL SELECT d.model, d.serial, d.namespace, u.start, u.span, u.count" +
+         " AND s.utc >= ?2 UNION ALL SELECT d.model, d.serial, d.namespace, u.start, u.span, "
+         "u.count" +
          summaryValues + ", u.raw_last FROM summaries u JOIN drives d ON d.id = u.drive WHERE " +
          driveMatch + " AND u.start + u.span > ?2 ORDER BY 1, 2, 3, 4";
 }
@@ -62,9 +63,11 @@ HistoryOutcome ReadHistoryFile(const std::string& path, const HistoryFilter& fil
   const int version = HistorySchemaVersionOf(db);
   if (version != kHistorySchemaVersion) {
     error = version < 0 ? path + ": " + db.LastError()
-                        : path + " has schema version " + std::to_string(version) + ", this program reads " +
-                              std::to_string(kHistorySchemaVersion) +
-                              (version < kHistorySchemaVersion ? " (Kestrel brings it up to date when it starts)" : "");
+                        : path + " has schema version " + std::to_string(version) +
+                              ", this program reads " + std::to_string(kHistorySchemaVersion) +
+                              (version < kHistorySchemaVersion
+                                   ? " (Kestrel brings it up to date when it starts)"
+                                   : "");
     if (version < 0) return HistoryOutcomeOfSqlite(db.LastCode());
     return version > kHistorySchemaVersion ? HistoryOutcome::Newer : HistoryOutcome::Unavailable;
   }

@@ -25,8 +25,8 @@ struct DriveKey {
 // The values a sample may carry, one column each. The table of their names is in
 // HistoryMeasures.cpp; the order here is the order there.
 enum class Measure {
-  Temperature,      // degrees Celsius
-  Life,             // remaining life in percent
+  Temperature,  // degrees Celsius
+  Life,         // remaining life in percent
   PowerOnHours,
   HostBytesRead,
   HostBytesWritten,
@@ -50,7 +50,7 @@ struct RawField {
 };
 
 struct HistorySample {
-  int64_t utc = 0;  // seconds since 1970-01-01 00:00 UTC
+  int64_t utc = 0;                                           // seconds since 1970-01-01 00:00 UTC
   std::array<std::optional<int64_t>, kMeasureCount> values;  // empty: the drive has no such value
   std::vector<RawField> raw;
 
@@ -64,9 +64,10 @@ struct HistorySample {
 // after the retention has compacted older samples.
 struct HistoryRow {
   DriveKey drive;
-  int64_t utc = 0;   // the sample's time, or the start of the hour or day
-  int64_t span = 0;  // seconds the row covers
+  int64_t utc = 0;    // the sample's time, or the start of the hour or day
+  int64_t span = 0;   // seconds the row covers
   int64_t count = 1;  // samples summarised
-  std::array<std::optional<int64_t>, kMeasureCount> last, min, max;  // min = max = last for a sample
+  std::array<std::optional<int64_t>, kMeasureCount> last, min,
+      max;                    // min = max = last for a sample
   std::vector<RawField> raw;  // of the last sample
 };

@@ -19,13 +19,13 @@ struct RollupSource {
   const char* max;
   const char* last;
   const char* raw;
-  int64_t span;        // of the summaries made
+  int64_t span;  // of the summaries made
 };
 
-const RollupSource kSamplesToHours = {"samples", "1", "utc", "count(*)", "", "", "", "raw",
-                                      kHourSeconds};
-const RollupSource kHoursToDays = {"summaries", "span = 3600", "start", "sum(count)", "_min",
-                                   "_max", "_last", "raw_last", kDaySeconds};
+const RollupSource kSamplesToHours = {"samples", "1", "utc", "count(*)",  "",
+                                      "",        "",  "raw", kHourSeconds};
+const RollupSource kHoursToDays = {"summaries", "span = 3600", "start",    "sum(count)", "_min",
+                                   "_max",      "_last",       "raw_last", kDaySeconds};
 
 // INSERT of the groups of rows older than ?1 into summaries of `source.span`.
 std::string RollupSql(const RollupSource& source) {

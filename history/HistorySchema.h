@@ -9,9 +9,9 @@
 constexpr int kHistorySchemaVersion = 2;
 
 enum class SchemaResult {
-  Ready,      // at the version asked for
-  Newer,      // written by a newer program: left alone
-  Failed,     // a statement failed (the database's error says which)
+  Ready,   // at the version asked for
+  Newer,   // written by a newer program: left alone
+  Failed,  // a statement failed (the database's error says which)
 };
 
 // Brings the database to `target` (tests stop at an older version to make one).

@@ -24,7 +24,8 @@ bool FileExists(const std::string& path) {
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
   char text[32] = "unknown-time";
-  if (const std::tm* parts = std::gmtime(&now)) std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", parts);
+  if (const std::tm* parts = std::gmtime(&now))
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", parts);
   return text;
 }
 
@@ -73,10 +74,12 @@ HistoryOutcome HistoryStore::OpenOnce() {
   {
     SqliteStatement wal(db_, "PRAGMA journal_mode=WAL");
     code = wal.Step();
-    if (code != SQLITE_ROW) return HistoryOutcomeOfSqlite(code == SQLITE_DONE ? db_.LastCode() : code);
+    if (code != SQLITE_ROW)
+      return HistoryOutcomeOfSqlite(code == SQLITE_DONE ? db_.LastCode() : code);
     if (wal.Text(0) != "wal") return HistoryOutcome::ReadOnly;  // e.g. a read-only folder
   }
-  if ((code = db_.Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return HistoryOutcomeOfSqlite(code);
+  if ((code = db_.Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+    return HistoryOutcomeOfSqlite(code);
   {
     SqliteStatement check(db_, "PRAGMA quick_check(1)");
     code = check.Step();
@@ -104,11 +107,13 @@ void HistoryStore::Close() {
 bool HistoryStore::MoveAside() {
   db_.Close();
   std::string target = path_ + ".corrupt-" + UtcStamp();
-  for (int n = 2; FileExists(target); ++n) target = path_ + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+  for (int n = 2; FileExists(target); ++n)
+    target = path_ + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
   if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
   // The write-ahead log and its index belong to the damaged file: they go with it.
   for (const char* suffix : {"-wal", "-shm"})
-    if (FileExists(path_ + suffix)) std::rename((path_ + suffix).c_str(), (target + suffix).c_str());
+    if (FileExists(path_ + suffix))
+      std::rename((path_ + suffix).c_str(), (target + suffix).c_str());
   corruptCopy_ = target;
   return true;
 }
@@ -133,7 +138,8 @@ std::optional<int64_t> HistoryStore::DriveId(const DriveKey& drive) {
   insert.Bind(2, drive.serial);
   insert.Bind(3, static_cast<int64_t>(drive.nvmeNamespace));
   if (insert.Step() != SQLITE_DONE) return std::nullopt;
-  SqliteStatement select(db_, "SELECT id FROM drives WHERE model = ?1 AND serial = ?2 AND namespace = ?3");
+  SqliteStatement select(
+      db_, "SELECT id FROM drives WHERE model = ?1 AND serial = ?2 AND namespace = ?3");
   select.Bind(1, drive.model);
   select.Bind(2, drive.serial);
   select.Bind(3, static_cast<int64_t>(drive.nvmeNamespace));
@@ -169,8 +175,10 @@ HistoryOutcome HistoryStore::Write(const DriveKey& drive, const HistorySample& s
   if (sample.utc >= nextCompaction_) {
     // The sample is in: a compaction that meets a lock is tried again at the next write.
     const HistoryOutcome compacted = Compact(sample.utc);
-    if (compacted == HistoryOutcome::Ok) nextCompaction_ = sample.utc + kDaySeconds;
-    else if (compacted != HistoryOutcome::Locked) return compacted;
+    if (compacted == HistoryOutcome::Ok)
+      nextCompaction_ = sample.utc + kDaySeconds;
+    else if (compacted != HistoryOutcome::Locked)
+      return compacted;
   }
   return HistoryOutcome::Ok;
 }

@@ -30,9 +30,9 @@ class HistoryStore {
   bool IsOpen() const { return db_.IsOpen(); }
 
   // Writes one sample of a drive in a transaction of its own. The first write and then one
-  // a day (by the samples' clock) also apply the retention, so samples stay 30 to 31 days. A damaged file found here is moved
-  // aside and the sample written to a new one. Locked: this sample is lost, the next may go
-  // in; any other failure closes the store for the rest of the run.
+  // a day (by the samples' clock) also apply the retention, so samples stay 30 to 31 days. A
+  // damaged file found here is moved aside and the sample written to a new one. Locked: this sample
+  // is lost, the next may go in; any other failure closes the store for the rest of the run.
   HistoryOutcome Write(const DriveKey& drive, const HistorySample& sample);
   // The retention as of `nowUtc` (HistoryRetention.h).
   HistoryOutcome Compact(int64_t nowUtc);
@@ -61,6 +61,6 @@ class HistoryStore {
   std::map<DriveKey, int64_t> driveIds_;
   int64_t nextCompaction_ = INT64_MIN;
   std::string corruptCopy_;
-  std::string notice_;               // not yet taken
-  std::set<HistoryOutcome> told_;    // kinds of failure said already
+  std::string notice_;             // not yet taken
+  std::set<HistoryOutcome> told_;  // kinds of failure said already
 };

@@ -31,8 +31,9 @@ std::string SqliteDatabase::LastError() const {
 }
 
 SqliteStatement::SqliteStatement(SqliteDatabase& db, const std::string& sql) {
-  prepareCode_ = db.Handle() ? sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement_, nullptr)
-                             : SQLITE_MISUSE;
+  prepareCode_ = db.Handle()
+                     ? sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement_, nullptr)
+                     : SQLITE_MISUSE;
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }

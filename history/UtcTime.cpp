@@ -49,8 +49,8 @@ std::string UtcText(int64_t utc) {
   unsigned m, d;
   CivilFromDays(days, y, m, d);
   char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(y), m, d,
-                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(y), m,
+                d, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                 static_cast<int>(seconds % 60));
   return text;
 }
@@ -68,6 +68,7 @@ std::optional<int64_t> ParseUtc(const std::string& text) {
   int64_t y2;
   unsigned m2, d2;
   CivilFromDays(days, y2, m2, d2);
-  if (y2 != y || m2 != static_cast<unsigned>(m) || d2 != static_cast<unsigned>(d)) return std::nullopt;
+  if (y2 != y || m2 != static_cast<unsigned>(m) || d2 != static_cast<unsigned>(d))
+    return std::nullopt;
   return days * 86400 + hh * 3600 + mm * 60 + ss;
 }

@@ -25,11 +25,12 @@ HANDLE RegisterEventSourceA(LPCSTR serverName, LPCSTR sourceName) {
     sim::SetError(ERROR_INVALID_PARAMETER);  // no other computer's log in the simulation
     return nullptr;
   }
-  return reinterpret_cast<HANDLE>(sim::Current().system.NewHandle(kSourceTag + std::string(sourceName)));
+  return reinterpret_cast<HANDLE>(
+      sim::Current().system.NewHandle(kSourceTag + std::string(sourceName)));
 }
 
-BOOL ReportEventA(HANDLE eventLog, WORD type, WORD, DWORD eventId, PSID, WORD stringCount,
-                  DWORD, LPCSTR* strings, LPVOID) {
+BOOL ReportEventA(HANDLE eventLog, WORD type, WORD, DWORD eventId, PSID, WORD stringCount, DWORD,
+                  LPCSTR* strings, LPVOID) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   const std::string source = SourceOf(eventLog);
   if (source.empty()) {

@@ -1,5 +1,6 @@
 // kestrel-cli history reads the database while another process writes to it, in each of
 // its forms, and refuses what it cannot read.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "history/HistoryStore.h"
 #include "history/UtcTime.h"
@@ -46,7 +45,8 @@ class HistoryCommandTest : public ::testing::Test {
     // A file per test and process: ctest runs the tests side by side.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = (std::filesystem::temp_directory_path() /
-             ("kestrel-cli-history-" + std::string(info->name()) + "-" + std::to_string(getpid()) + ".db"))
+             ("kestrel-cli-history-" + std::string(info->name()) + "-" + std::to_string(getpid()) +
+              ".db"))
                 .string();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
     HistoryStore store;
@@ -122,18 +122,22 @@ TEST_F(HistoryCommandTest, EachFormAndFilter) {
 
   run = RunCli("history 'QUORVAN NV-1T' --csv" + Db());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(run.output.rfind("model,serial,namespace,utc,span,count,temperature,", 0), 0u) << run.output;
-  EXPECT_NE(run.output.find("\n\"QUORVAN NV-1T\",\"QN0001\",1,2026-11-01T02:00:00Z,sample,1,32,32,32,"),
-            std::string::npos)
+  EXPECT_EQ(run.output.rfind("model,serial,namespace,utc,span,count,temperature,", 0), 0u)
+      << run.output;
+  EXPECT_NE(
+      run.output.find("\n\"QUORVAN NV-1T\",\"QN0001\",1,2026-11-01T02:00:00Z,sample,1,32,32,32,"),
+      std::string::npos)
       << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 4);
 
   run = RunCli("history" + Db());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("2026-11-01T00:00:00Z  QUORVAN ZR-256T3A  QV23A0456781  sample  temperature=30"),
+  EXPECT_NE(run.output.find(
+                "2026-11-01T00:00:00Z  QUORVAN ZR-256T3A  QV23A0456781  sample  temperature=30"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("QN0001  ns 1  sample  temperature=30  critical_warning=0"), std::string::npos)
+  EXPECT_NE(run.output.find("QN0001  ns 1  sample  temperature=30  critical_warning=0"),
+            std::string::npos)
       << run.output;
 }
 

@@ -32,8 +32,8 @@ class HistoryFolder : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Per test and process: the native and sanitizer builds may run the same test at once.
     folder_ = std::filesystem::temp_directory_path() /
-              (std::string("kestrel-history-") + info->test_suite_name() + "-" + info->name() + "-" +
-               std::to_string(ProcessId()));
+              (std::string("kestrel-history-") + info->test_suite_name() + "-" + info->name() +
+               "-" + std::to_string(ProcessId()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }

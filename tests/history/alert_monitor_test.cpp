@@ -50,32 +50,47 @@ struct RuleCase {
 
 TEST(AlertMonitorTest, EachRuleRaisesRecoversAndKeepsItsHourOfSilence) {
   const RuleCase cases[] = {
-      {"life below 20 and 10", Measure::Life,
+      {"life below 20 and 10",
+       Measure::Life,
        {{0, 25, ""}, {60, 19, "1001"}, {120, 18, ""}, {180, 9, "1002"}, {240, 8, ""}}},
       {"life first seen below 10 is told once", Measure::Life, {{0, 5, "1002"}, {60, 4, ""}}},
       {"life back above: recovery; falling again within the hour: silent, after it: told",
        Measure::Life,
        {{0, 19, "1001"}, {60, 21, "r2001"}, {120, 19, ""}, {3599, 19, ""}, {3600, 19, "1001"}}},
-      {"temperature red for 5 minutes", Measure::Temperature,
-       {{0, 70, ""}, {200, 72, ""}, {299, 71, ""}, {300, 71, "1003"}, {400, 65, "r2003"},
-        {500, 75, ""}, {900, 75, ""}, {3899, 75, ""}, {3900, 75, "1003"}}},
-      {"temperature dipping below red starts the 5 minutes again", Measure::Temperature,
+      {"temperature red for 5 minutes",
+       Measure::Temperature,
+       {{0, 70, ""},
+        {200, 72, ""},
+        {299, 71, ""},
+        {300, 71, "1003"},
+        {400, 65, "r2003"},
+        {500, 75, ""},
+        {900, 75, ""},
+        {3899, 75, ""},
+        {3900, 75, "1003"}}},
+      {"temperature dipping below red starts the 5 minutes again",
+       Measure::Temperature,
        {{0, 70, ""}, {200, 69, ""}, {250, 70, ""}, {500, 70, ""}, {550, 70, "1003"}}},
-      {"media errors rising, at most once an hour", Measure::MediaErrors,
+      {"media errors rising, at most once an hour",
+       Measure::MediaErrors,
        {{0, 0, ""}, {60, 0, ""}, {120, 2, "1006"}, {180, 5, ""}, {3720, 5, "1006"}, {3780, 5, ""}}},
       {"reallocated sectors rising", Measure::Reallocated, {{0, 3, ""}, {60, 4, "1007"}}},
-      {"pending sectors rising, and falling without an entry", Measure::Pending,
+      {"pending sectors rising, and falling without an entry",
+       Measure::Pending,
        {{0, 1, ""}, {60, 2, "1008"}, {120, 0, ""}, {3700, 1, "1008"}}},
-      {"spare below its threshold", Measure::AvailableSpare,
+      {"spare below its threshold",
+       Measure::AvailableSpare,
        {{0, 12, ""}, {60, 9, "1005"}, {120, 10, "r2005"}}},
   };
   for (const RuleCase& rule : cases) {
     SCOPED_TRACE(rule.label);
     AlertMonitor monitor;
     for (const Step& step : rule.steps) {
-      SCOPED_TRACE("at +" + std::to_string(step.seconds) + " s, value " + std::to_string(step.value));
-      EXPECT_EQ(Told(monitor.Observe(Reading(kDrive, kT0 + step.seconds, rule.measure, step.value))),
-                step.told);
+      SCOPED_TRACE("at +" + std::to_string(step.seconds) + " s, value " +
+                   std::to_string(step.value));
+      EXPECT_EQ(
+          Told(monitor.Observe(Reading(kDrive, kT0 + step.seconds, rule.measure, step.value))),
+          step.told);
     }
   }
 }

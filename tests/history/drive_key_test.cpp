@@ -36,9 +36,9 @@ TEST_F(DriveKeyTest, ADriveUnderAnotherPathKeepsItsHistory) {
   const auto before = test::ScanMachine(demo);
   const _HARD_DRIVE& first = DriveAt(before, R"(\\.\PhysicalDrive3)");
   const DriveKey firstKey = DriveKeyOf(first, 0);
-  const auto after = test::ScanMachine(
-      Replaced(demo, R"("\\\\.\\PhysicalDrive3")", R"("\\\\.\\PhysicalDrive7")"));
-  
+  const auto after =
+      test::ScanMachine(Replaced(demo, R"("\\\\.\\PhysicalDrive3")", R"("\\\\.\\PhysicalDrive7")"));
+
   const DriveKey secondKey = DriveKeyOf(DriveAt(after, R"(\\.\PhysicalDrive7)"), 0);
   EXPECT_EQ(secondKey, firstKey);
   EXPECT_EQ(firstKey.serial, "QV22R0099123");

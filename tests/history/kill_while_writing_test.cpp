@@ -71,8 +71,8 @@ TEST_F(KillWhileWritingTest, IntegrityHoldsAndOnlyTheSampleInFlightIsLost) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the writer stopped with "
-                                     << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "round " << round << ": the writer stopped with " << WEXITSTATUS(status);
     int64_t acknowledged = highest, number;
     while (read(pipeEnds[0], &number, sizeof number) == sizeof number) acknowledged = number;
     close(pipeEnds[0]);

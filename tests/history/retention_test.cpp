@@ -109,7 +109,9 @@ TEST_F(Filled, ALateSampleJoinsItsHour) {
 TEST_F(RetentionTest, WritesCompactOnceADayOfTheSamplesClock) {
   HistoryStore store;
   ASSERT_EQ(store.Open(DbPath()), HistoryOutcome::Ok);
-  const auto samples = [&] { return test::CountOf(store.Database(), "SELECT count(*) FROM samples"); };
+  const auto samples = [&] {
+    return test::CountOf(store.Database(), "SELECT count(*) FROM samples");
+  };
   ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0, 30)), HistoryOutcome::Ok);
   ASSERT_EQ(store.Write(kDrive, test::SampleAt(kDay0 + 12 * kHourSeconds, 31)), HistoryOutcome::Ok);
   // 31 days on, the first write of a new day compacts both into their hours.

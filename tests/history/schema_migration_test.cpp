@@ -14,10 +14,14 @@ void MakeVersion1(const std::string& path) {
   ASSERT_EQ(db.Open(path, false), 0);
   ASSERT_EQ(MigrateHistory(db, 1), SchemaResult::Ready);
   ASSERT_EQ(HistorySchemaVersionOf(db), 1);
-  ASSERT_EQ(db.Exec("INSERT INTO drives(id, model, serial) VALUES(7, 'QUORVAN ZR-256T3A', 'QV23A0456781');"
-                    "INSERT INTO samples(drive, utc, temperature, life, raw) VALUES(7, 1000, 35, 99, '09=120');"
-                    "INSERT INTO samples(drive, utc, temperature, life, raw) VALUES(7, 2000, 36, 98, '09=121');"),
-            0)
+  ASSERT_EQ(
+      db.Exec(
+          "INSERT INTO drives(id, model, serial) VALUES(7, 'QUORVAN ZR-256T3A', 'QV23A0456781');"
+          "INSERT INTO samples(drive, utc, temperature, life, raw) VALUES(7, 1000, 35, 99, "
+          "'09=120');"
+          "INSERT INTO samples(drive, utc, temperature, life, raw) VALUES(7, 2000, 36, 98, "
+          "'09=121');"),
+      0)
       << db.LastError();
 }
 
