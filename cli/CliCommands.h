@@ -22,6 +22,7 @@ int RunOs(const CliArgs& args);
 int RunScan(const CliArgs& args);
 int RunReport(const CliArgs& args);
 int RunSelfTest(const CliArgs& args);
+int RunHistory(const CliArgs& args);
 
 // What the drive commands read, as steps: printed as text by the commands, as JSON by
 // them with --json and by the report.

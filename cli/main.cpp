@@ -31,6 +31,7 @@ const Command kCommands[] = {
     {"os", RunOs, "os                 Windows description and OS version code", false},
     {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)", false},
     {"report", RunReport, "report [FILE]      the support report: everything above, for every drive, as JSON", false},
+    {"history", RunHistory, "history [DRIVE] [--since DATE] [--csv] [--db FILE]  the drives' health history", false},
 };
 
 int Usage() {

@@ -168,4 +168,10 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR param
 // valid and trusted, with the signer's subject name; the trust error otherwise.
 LONG VerifyFileSignature(LPCSTR file, std::string& signerSubject);
 
+// The Windows Event Log (the drive alerts; the installer registers the source "Kestrel").
+HANDLE RegisterEventSourceA(LPCSTR serverName, LPCSTR sourceName);
+BOOL ReportEventA(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID userSid,
+                  WORD stringCount, DWORD dataSize, LPCSTR* strings, LPVOID data);
+BOOL DeregisterEventSource(HANDLE eventLog);
+
 }  // namespace os
