@@ -2,6 +2,8 @@
 // and page backgrounds with their tiles, the gauges, digits, switches, action buttons and
 // the drive-list pictures. Transparent pictures use the layer's cut-out colour.
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "app/MainForm.h"
 #include "ui/Pictures.h"
@@ -157,172 +159,109 @@ void DriveGlyph(TCanvas& canvas, int left, int top, int width, int height, TColo
   canvas.FillRect({left + 4, top + height - 6, left + width - 4, top + height - 4});
 }
 
-}  // namespace
+// A shape filled in one colour without an outline.
+template <size_t N>
+void Shape(TCanvas& canvas, const POINT (&points)[N], TColor colour) {
+  canvas.Brush.Color = colour;
+  canvas.Pen.Style = psClear;
+  canvas.Polygon(points, static_cast<int>(N));
+  canvas.Pen.Style = psSolid;
+}
 
-void TfrmMainForm::DrawPictures() {
-  // The window: rounded, a title band with the icon and the resting close/minimise glyphs.
-  {
-    Picture.SetSize(540, 390, Dpi());
-    Picture.TransparentColor = kCut;
-    TCanvas& canvas = Picture.Canvas();
-    canvas.Brush.Color = kCut;
-    canvas.FillRect({0, 0, 540, 390});
-    canvas.Pen.Color = theme::Edge;
-    canvas.Brush.Color = theme::Background;
-    canvas.RoundRect(0, 0, 540, 390, 14);
-    canvas.Pen.Style = psClear;
-    canvas.Brush.Color = theme::Surface;
-    canvas.RoundRect(1, 1, 539, 36, 14);
-    canvas.FillRect({1, 20, 539, 36});
-    canvas.Brush.Color = theme::Accent;
-    canvas.FillRect({1, 36, 539, 37});
-    canvas.Pen.Style = psSolid;
-    TBitmap icon, close, mini;
-    pictures::AppIcon(icon, 22, Dpi());
-    icon.Transparent = true;
-    canvas.Draw(12, 7, icon);
-    pictures::CloseGlyph(close, false, Dpi());
-    pictures::MinimiseGlyph(mini, false, Dpi());
-    close.Transparent = mini.Transparent = true;
-    canvas.Draw(514, 10, close);
-    canvas.Draw(492, 10, mini);
-    ShapeFromPicture();
-  }
-  pictures::CloseGlyph(imgClose->Picture, true, Dpi());
-  imgClose->Transparent = true;
-  pictures::MinimiseGlyph(imgMini->Picture, true, Dpi());
-  imgMini->Transparent = true;
+// A picture of one colour, edge to edge.
+void Filled(TImage* image, TColor colour) {
+  TCanvas& canvas = Begin(image, true);
+  canvas.Brush.Color = colour;
+  canvas.FillRect({0, 0, image->Width, image->Height});
+}
 
-  // Page 1: seven tiles.
-  {
-    TCanvas& canvas = Begin(imgStyle1, false);
-    Tile(canvas, 6, 48, 256, 120);
-    Tile(canvas, 262, 48, 517, 120);
-    Tile(canvas, 6, 126, 176, 290);
-    Tile(canvas, 182, 126, 346, 206);
-    Tile(canvas, 352, 126, 517, 206);
-    Tile(canvas, 182, 212, 346, 290);
-    Tile(canvas, 352, 212, 517, 290);
-    Write(canvas, 202, 86, "GB", theme::TextDim, 16, true);
-    canvas.Brush.Color = kSilver;
-    canvas.FillRect({274, 64, 284, 74});
-    Write(canvas, 290, 60, "FREE", theme::TextDim, 12, true);
-    canvas.Brush.Color = theme::Accent;
-    canvas.FillRect({274, 92, 284, 102});
-    Write(canvas, 290, 88, "USED", theme::TextDim, 12, true);
-    Write(canvas, 16, 132, "SPACE", theme::TextDim, 11, true);
-    Disc(canvas, 26, 150, 129, kSilver);
-  }
-  {
-    TCanvas& canvas = Begin(imgUsed100, true);
-    Disc(canvas, 0, 0, imgUsed100->Width - 1, theme::Accent);
-  }
-  Begin(imgUsed, true);
-  Begin(imgARS, true);
-  Begin(imgHealth1, true);
-  HalfRing(imgHealth1->Picture, 38, 44, 37, 27, [](double t) {
-    return t < 0.5 ? Mix(kGreen, kYellow, t * 2) : Mix(kYellow, kRed, (t - 0.5) * 2);
-  });
-  Begin(imgHealth2, true);
-  HalfRing(imgHealth2->Picture, 38, 44, 37, 27, [](double) { return kGrey; });
-  Thermometer(imgTemp1, kGreen);
-  Thermometer(imgTemp2, kRed);
-  Thermometer(Image10, kGrey);
-  for (int i = 0; i < 10; ++i) Digit(imgS[i], i);
-  Begin(imgSata1, true);
-  Begin(imgSata2, true);
-  {
-    TCanvas& canvas = Begin(imgDot, true);
-    canvas.Brush.Color = theme::Accent;
-    canvas.FillRect({0, 0, imgDot->Width, imgDot->Height});
-  }
-  {
-    TCanvas& canvas = Begin(imgDash, true);
-    canvas.Brush.Color = kGrey;
-    canvas.FillRect({0, 0, imgDash->Width, imgDash->Height});
-  }
-  Switch(imgTrimOn, true, false);
-  Switch(imgTrimOff, false, false);
-  Switch(imgTrimOnL, true, true);
-  Switch(imgTrimOffL, false, true);
+// Words drawn into a picture, dim and bold, as the tiles' captions are.
+struct Caption {
+  int x, y;
+  const char* text;
+  int height;
+};
 
-  // Pages 2, 3, 5 and 6 with their action buttons.
-  {
-    TCanvas& canvas = PageBackground(imgStyle2);
-    DriveGlyph(canvas, 40, 110, 110, 70, theme::SurfaceHigh);
-    Disc(canvas, 112, 150, 46, theme::Accent);
-    Write(canvas, 128, 160, "!", theme::Text, 24, true);
-  }
-  {
-    TCanvas& canvas = PageBackground(imgStyle3);
-    DriveGlyph(canvas, 40, 110, 110, 70, theme::SurfaceHigh);
-    canvas.Brush.Color = theme::Accent;
-    canvas.Pen.Style = psClear;
-    const POINT arrow[7] = {{95, 84}, {125, 114}, {105, 114}, {105, 140}, {85, 140}, {85, 114}, {65, 114}};
-    canvas.Polygon(arrow, 7);
-    canvas.Pen.Style = psSolid;
-  }
-  {
-    TCanvas& canvas = PageBackground(imgStyle5);
-    (void)canvas;
-  }
-  {
-    TCanvas& canvas = PageBackground(imgStyle6);
-    Write(canvas, 62, 226, "READ", theme::TextDim, 11, true);
-    Write(canvas, 211, 226, "WRITE", theme::TextDim, 11, true);
-  }
-  {
-    TCanvas& canvas = Begin(ImgVelocacheIcon, true);
-    canvas.Brush.Color = theme::Accent;
-    canvas.Pen.Style = psClear;
-    const POINT bolt[6] = {{38, 2}, {12, 36}, {30, 36}, {24, 62}, {52, 24}, {34, 24}};
-    canvas.Polygon(bolt, 6);
-    canvas.Pen.Style = psSolid;
-  }
-  for (TImage* button : {imgT2, imgT3, imgT5, imgT6}) ActionButton(button, false);
-  for (TImage* button : {imgT2h, imgT3h, imgT5h, imgT6h}) ActionButton(button, true);
+void WriteCaptions(TCanvas& canvas, std::initializer_list<Caption> captions) {
+  for (const Caption& caption : captions)
+    Write(canvas, caption.x, caption.y, caption.text, theme::TextDim, caption.height, true);
+}
 
-  // Page 7: the title strip over the table.
-  {
-    TCanvas& canvas = Begin(Image12, false, theme::Surface);
-    canvas.Brush.Color = theme::Accent;
-    canvas.FillRect({0, Image12->Height - 2, Image12->Width, Image12->Height});
-  }
+// The window: rounded, a title band with the icon and the resting close/minimise glyphs;
+// its outline becomes the window's.
+void WindowFace(TForm& form) {
+  form.Picture.SetSize(540, 390, form.Dpi());
+  form.Picture.TransparentColor = kCut;
+  TCanvas& canvas = form.Picture.Canvas();
+  canvas.Brush.Color = kCut;
+  canvas.FillRect({0, 0, 540, 390});
+  canvas.Pen.Color = theme::Edge;
+  canvas.Brush.Color = theme::Background;
+  canvas.RoundRect(0, 0, 540, 390, 14);
+  canvas.Pen.Style = psClear;
+  canvas.Brush.Color = theme::Surface;
+  canvas.RoundRect(1, 1, 539, 36, 14);
+  canvas.FillRect({1, 20, 539, 36});
+  canvas.Brush.Color = theme::Accent;
+  canvas.FillRect({1, 36, 539, 37});
+  canvas.Pen.Style = psSolid;
+  TBitmap icon, close, mini;
+  pictures::AppIcon(icon, 22, form.Dpi());
+  icon.Transparent = true;
+  canvas.Draw(12, 7, icon);
+  pictures::CloseGlyph(close, false, form.Dpi());
+  pictures::MinimiseGlyph(mini, false, form.Dpi());
+  close.Transparent = mini.Transparent = true;
+  canvas.Draw(514, 10, close);
+  canvas.Draw(492, 10, mini);
+  form.ShapeFromPicture();
+}
 
-  // Drive list: icons, the three-frame button strip and the arrow.
-  {
-    TCanvas& canvas = Begin(Image5, true);
-    DriveGlyph(canvas, 1, 3, 25, 15, theme::Accent);
+// The drive-status page: seven tiles, the legend of the space figures and the grey disc
+// the used-space picture is drawn over.
+void StatusTiles(TImage* image) {
+  static const RECT kTiles[] = {{6, 48, 256, 120},   {262, 48, 517, 120}, {6, 126, 176, 290},
+                                {182, 126, 346, 206}, {352, 126, 517, 206}, {182, 212, 346, 290},
+                                {352, 212, 517, 290}};
+  struct Legend {
+    RECT mark;
+    TColor colour;
+  };
+  static const Legend kLegend[] = {{{274, 64, 284, 74}, kSilver},
+                                   {{274, 92, 284, 102}, theme::Accent}};
+  TCanvas& canvas = Begin(image, false);
+  for (const RECT& tile : kTiles) Tile(canvas, tile.left, tile.top, tile.right, tile.bottom);
+  for (const Legend& legend : kLegend) {
+    canvas.Brush.Color = legend.colour;
+    canvas.FillRect(legend.mark);
   }
-  {
-    TCanvas& canvas = Begin(Image11, true);
-    DriveGlyph(canvas, 1, 3, 25, 15, theme::Accent);
-    Disc(canvas, 17, 0, 9, kGreen);
-  }
-  {
-    TCanvas& canvas = Begin(Image6, false);
-    const int frame = Image6->Width / 3;
-    const TColor faces[3] = {theme::SurfaceHigh, 0xE8E2DC, theme::AccentDark};
-    for (int i = 0; i < 3; ++i) {
-      canvas.Brush.Color = faces[i];
-      canvas.FillRect({i * frame, 0, (i + 1) * frame, Image6->Height});
-    }
-  }
-  {
-    TCanvas& canvas = Begin(Image7, true);
-    canvas.Brush.Color = theme::Text;
-    canvas.Pen.Style = psClear;
-    const POINT arrow[3] = {{2, 1}, {18, 1}, {10, 9}};
-    canvas.Polygon(arrow, 3);
-    canvas.Pen.Style = psSolid;
-  }
+  WriteCaptions(canvas, {{202, 86, "GB", 16}, {290, 60, "FREE", 12}, {290, 88, "USED", 12},
+                         {16, 132, "SPACE", 11}});
+  Disc(canvas, 26, 150, 129, kSilver);
+}
 
-  // Tray and menu images (made once, at the system's size): the program's icon and the tick
-  // of the autorun item.
-  if (ImageList2.Count() > 0) return;
-  TBitmap icon, tick;
+// The pages with one action button, each with its illustration.
+void ActionPages(TImage* format, TImage* update, TImage* accelerator, TImage* scan) {
+  static const POINT kArrow[] = {{95, 84},   {125, 114}, {105, 114}, {105, 140},
+                                 {85, 140},  {85, 114},  {65, 114}};
+  TCanvas& formatPage = PageBackground(format);
+  DriveGlyph(formatPage, 40, 110, 110, 70, theme::SurfaceHigh);
+  Disc(formatPage, 112, 150, 46, theme::Accent);
+  Write(formatPage, 128, 160, "!", theme::Text, 24, true);
+  TCanvas& updatePage = PageBackground(update);
+  DriveGlyph(updatePage, 40, 110, 110, 70, theme::SurfaceHigh);
+  Shape(updatePage, kArrow, theme::Accent);
+  PageBackground(accelerator);
+  WriteCaptions(PageBackground(scan), {{62, 226, "READ", 11}, {211, 226, "WRITE", 11}});
+}
+
+// The tray's and the menu's pictures, made once at the system's size: the program's icon,
+// the tick of the autorun item, and the icon with a warning badge (an amber triangle with a
+// dark mark in the lower right corner).
+void TrayPictures(TImageList& list) {
+  TBitmap icon, tick, warned;
   pictures::AppIcon(icon, 16);
-  ImageList2.Add(icon);
+  list.Add(icon);
   tick.SetSize(16, 16);
   tick.TransparentColor = kCut;
   TCanvas& canvas = tick.Canvas();
@@ -333,11 +272,7 @@ void TfrmMainForm::DrawPictures() {
   canvas.MoveTo(3, 8);
   canvas.LineTo(6, 12);
   canvas.LineTo(13, 3);
-  ImageList2.Add(tick);
-
-  // The tray icon with a warning badge: an amber triangle with a dark mark in the lower
-  // right corner, over the program's icon.
-  TBitmap warned;
+  list.Add(tick);
   pictures::AppIcon(warned, 16);
   TCanvas& badge = warned.Canvas();
   badge.Pen.Color = 0x202020;
@@ -351,6 +286,72 @@ void TfrmMainForm::DrawPictures() {
   badge.LineTo(11, 12);
   badge.MoveTo(11, 13);
   badge.LineTo(11, 14);
-  ImageList2.Add(warned);
+  list.Add(warned);
+}
+
+}  // namespace
+
+void TfrmMainForm::DrawPictures() {
+  WindowFace(*this);
+  pictures::CloseGlyph(imgClose->Picture, true, Dpi());
+  imgClose->Transparent = true;
+  pictures::MinimiseGlyph(imgMini->Picture, true, Dpi());
+  imgMini->Transparent = true;
+
+  // Page 1. The used-space disc, the life ring and the link digits are drawn at each refresh
+  // into pictures that start empty.
+  StatusTiles(imgStyle1);
+  Disc(Begin(imgUsed100, true), 0, 0, imgUsed100->Width - 1, theme::Accent);
+  for (TImage* image : {imgUsed, imgARS, imgSata1, imgSata2}) Begin(image, true);
+  Begin(imgHealth1, true);
+  HalfRing(imgHealth1->Picture, 38, 44, 37, 27, [](double t) {
+    return t < 0.5 ? Mix(kGreen, kYellow, t * 2) : Mix(kYellow, kRed, (t - 0.5) * 2);
+  });
+  Begin(imgHealth2, true);
+  HalfRing(imgHealth2->Picture, 38, 44, 37, 27, [](double) { return kGrey; });
+  const std::pair<TImage*, TColor> thermometers[] = {
+      {imgTemp1, kGreen}, {imgTemp2, kRed}, {Image10, kGrey}};
+  for (const auto& [image, colour] : thermometers) Thermometer(image, colour);
+  for (int i = 0; i < 10; ++i) Digit(imgS[i], i);
+  Filled(imgDot, theme::Accent);
+  Filled(imgDash, kGrey);
+  struct SwitchFace {
+    TImage* image;
+    bool on, lit;
+  };
+  const SwitchFace switches[] = {{imgTrimOn, true, false}, {imgTrimOff, false, false},
+                                 {imgTrimOnL, true, true}, {imgTrimOffL, false, true}};
+  for (const SwitchFace& face : switches) Switch(face.image, face.on, face.lit);
+
+  // Pages 2, 3, 5 and 6 with their action buttons, resting and lit.
+  ActionPages(imgStyle2, imgStyle3, imgStyle5, imgStyle6);
+  static const POINT kBolt[] = {{38, 2}, {12, 36}, {30, 36}, {24, 62}, {52, 24}, {34, 24}};
+  Shape(Begin(ImgVelocacheIcon, true), kBolt, theme::Accent);
+  for (TImage* button : {imgT2, imgT3, imgT5, imgT6}) ActionButton(button, false);
+  for (TImage* button : {imgT2h, imgT3h, imgT5h, imgT6h}) ActionButton(button, true);
+
+  // Page 7: the title strip over the table.
+  TCanvas& strip = Begin(Image12, false, theme::Surface);
+  strip.Brush.Color = theme::Accent;
+  strip.FillRect({0, Image12->Height - 2, Image12->Width, Image12->Height});
+
+  // Drive list: the icons (the maker's drive with its green mark), the three-frame button
+  // strip and the arrow.
+  DriveGlyph(Begin(Image5, true), 1, 3, 25, 15, theme::Accent);
+  TCanvas& marked = Begin(Image11, true);
+  DriveGlyph(marked, 1, 3, 25, 15, theme::Accent);
+  Disc(marked, 17, 0, 9, kGreen);
+  TCanvas& strip3 = Begin(Image6, false);
+  const int frame = Image6->Width / 3;
+  const TColor faces[3] = {theme::SurfaceHigh, 0xE8E2DC, theme::AccentDark};
+  for (int i = 0; i < 3; ++i) {
+    strip3.Brush.Color = faces[i];
+    strip3.FillRect({i * frame, 0, (i + 1) * frame, Image6->Height});
+  }
+  static const POINT kListArrow[] = {{2, 1}, {18, 1}, {10, 9}};
+  Shape(Begin(Image7, true), kListArrow, theme::Text);
+
+  if (ImageList2.Count() > 0) return;
+  TrayPictures(ImageList2);
   RzTrayIcon1.IconIndex = kTrayIconPlain;
 }

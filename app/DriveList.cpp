@@ -38,6 +38,7 @@ _HARD_DRIVE* TfrmMainForm::SelectedDrive() {
 int TfrmMainForm::ScanDrives() {
   if (scanning) return 0;
   scanning = true;
+  currentDrive = nullptr;  // it points into the records the scan replaces
   cboDrives->Enabled = false;
   cboDrives->Clear();
   DrawOnDriveList(Text(34));
@@ -56,7 +57,7 @@ int TfrmMainForm::ScanDrives() {
     cboDrives->AddItem(DriveListText(drive));
   }
 
-  cboDrives->Enabled = true;
+  cboDrives->Enabled = busyOperation == kIdle;
   if (comboPainter) {
     comboPainter->SetFlags(acceleratorFlags);
     comboPainter->PaintBox(0, 0);
@@ -116,7 +117,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   if (IsSupported(*currentDrive)) {
     offerAccelerator = OffersAccelerator(currentDrive->Identify.model,
                                          currentDrive->Identify.additionalProductId);
-    SetActionsBusy(false);
+    if (busyOperation == kIdle) SetActionsBusy(false);  // never ends a running action
     if (isPcie) {
       lblLinkSpeed->Visible = true;
       lblLinkSpeed->Font.Color = 0xE89F00;
@@ -136,8 +137,10 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
 }
 
 void TfrmMainForm::MainWindowProc(TMessage& message) {
-  if (message.Msg == WM_DEVICECHANGE && !scanning && !notYetActivated) {
-    if (busyOperation != kIdle) {
+  if (message.Msg == WM_DEVICECHANGE && (scanning || !notYetActivated)) {
+    if (scanning || busyOperation != kIdle) {
+      // The list being built, or an action's records, must not change under it: the rescan
+      // follows once they are done, and the change is never dropped.
       tmrRescan.Enabled = true;
     } else if (IsRescanEvent(message.WParam, message.LParam)) {
       // A burst of notifications (a hub bringing several devices) is served by one rescan:
@@ -156,11 +159,21 @@ bool IsRescanEvent(WPARAM event, LPARAM data) {
   return header && header->dbch_devicetype == DBT_DEVTYP_VOLUME;
 }
 
-void TfrmMainForm::RescanAndSelectFirst() {
+void TfrmMainForm::RescanAndReselect() {
   cboDrives->OnChange = nullptr;
+  const _HARD_DRIVE* selected = SelectedDrive();
+  const std::string model = selected ? text::Trim(selected->Identify.model) : "";
+  const std::string serial = selected ? text::Trim(selected->Identify.serialNumber) : "";
   const int found = ScanDrives();
   if (found > 0 && formCreated) {
-    cboDrives->SetItemIndex(0);
+    int index = 0;
+    for (int i = 0; i < found && !serial.empty(); ++i)
+      if (text::Trim(drives[i].Identify.serialNumber) == serial &&
+          text::Trim(drives[i].Identify.model) == model) {
+        index = i;
+        break;
+      }
+    cboDrives->SetItemIndex(index);
     cboDrivesChange(cboDrives);
   }
   if (found == 0) {
@@ -171,11 +184,11 @@ void TfrmMainForm::RescanAndSelectFirst() {
 }
 
 void TfrmMainForm::tmrRescanTimer(TObject*) {
-  if (busyOperation != kIdle || driveCommandHolds > 0) return;
+  if (busyOperation != kIdle || driveCommandHolds > 0 || scanning) return;  // stays armed
   tmrRescan.Enabled = false;
   EnterCriticalSection(&RescanLock());
   try {
-    RescanAndSelectFirst();
+    RescanAndReselect();
   } catch (...) {
     // A failed rescan leaves the list as it stands; the next device change tries again.
   }

@@ -32,6 +32,7 @@
 #include "disklib/discovery/DiskEnumerator.h"
 #include "disklib/discovery/HardDrive.h"
 #include "disklib/system/TMyIo.h"
+#include "maintenance/DriveTarget.h"
 #include "maintenance/PciConfig.h"
 #include "maintenance/VolumeLocks.h"
 #include "maintenance/WebCopy.h"
@@ -138,9 +139,10 @@ class TfrmMainForm : public ui::TForm {
   // The record of the drive chosen in the list; nullptr when none is chosen or the choice
   // lies past the records (the list and the records of a rescan not yet matched).
   _HARD_DRIVE* SelectedDrive();
-  // The rescan of a device change: the list rebuilt, its first drive selected; message 33
-  // and the end when no disk is left.
-  void RescanAndSelectFirst();
+  // The rescan of a device change: the list rebuilt, the drive that was selected (by model
+  // and serial number) selected again, else the first; message 33 and the end when no disk
+  // is left.
+  void RescanAndReselect();
   // One text drawn centred over the emptied drive list (while it is rebuilt or erased).
   void DrawOnDriveList(const std::string& text);
 
@@ -190,6 +192,14 @@ class TfrmMainForm : public ui::TForm {
   void lbTrimMouseLeave(ui::TObject* sender);
 
   // --- Maintenance (maintenance/)
+  // Whether an action may start now: none runs and no scan is rebuilding the list.
+  bool ActionMayStart() const { return busyOperation == kIdle && !scanning; }
+  // Right before a step that changes or writes to the drive of `target`
+  // (maintenance/TargetCheck.cpp): true with its fresh record in `found` when it is there as
+  // the user last confirmed it, or when the user confirmed it again after being told what
+  // changed (the target then is the drive as it is now); false, with message `goneMessage`
+  // when it is gone or ambiguous, or when the user declined.
+  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122);
   void lbFormatClick(ui::TObject* sender);
   // Secure format (maintenance/SecureFormat.cpp): the worker's completion; and, for a
   // window that goes away while the erase runs, the wait for the worker.
@@ -199,8 +209,8 @@ class TfrmMainForm : public ui::TForm {
   // (with its message) and nothing was sent to the drive.
   bool ConfirmSecureFormat();
   bool StartSecureErase();
-  // Finds `eraseTarget` again by model and serial number with a scan of its own (the
-  // window's list stays as it is); false, with message 92, when it is gone.
+  // Finds the chosen drive again (ReconfirmTarget) into `eraseTarget`; false, with message
+  // 92, when it is gone or the user declined it as it is now.
   bool FindEraseTarget();
   // Model, serial number, capacity and letters of a drive, for the questions about it.
   std::string DriveDescription(const _HARD_DRIVE& drive) const;
@@ -384,12 +394,14 @@ class TfrmMainForm : public ui::TForm {
   // Secure format.
   int rememberedIndex = -1;
   _HARD_DRIVE eraseTarget;  // the chosen drive, its own copy: rescans never touch it
+  DriveTarget eraseChosen;  // what the user last confirmed of it
   VolumeLocks eraseLocks;   // its volumes, locked while it is erased
   std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
   volatile uint8_t eraseResult = 0;
   SecureEraseThread* eraseWorker = nullptr;
   // Firmware update: true for the DOS tool, false for the Windows tool.
   bool firmwareDosTool = false;
+  DriveTarget firmwareTarget;  // the drive whose firmware name was queried
   _PROGRAM_UPDATE_INFO_ updateInfo;
   TWebCopy WebCopy1;
   // Diagnostic scan: the loaded speed-test library.

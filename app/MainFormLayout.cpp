@@ -1,7 +1,11 @@
 // The window's controls, their places and their handlers. The window is designed larger
 // than it is shown (the accelerator tab button and the hand-over button lie outside the
 // visible 540 x 390); pages are 523 x 294 and sit between the title band and the tab row.
+// Pictures and labels that are only placed and styled are rows of tables, in the order they
+// are made: a later one lies above an earlier one.
 #include <oleacc.h>
+
+#include <cstddef>
 
 #include "app/MainForm.h"
 #include "ui/Theme.h"
@@ -38,6 +42,72 @@ TImage* MakeImage(TContainer* parent, const char* name, int x, int y, int width,
   return image;
 }
 
+// How a label writes: colour, font height and weight, alignment, whether it fits its text,
+// and a fixed caption (the others get theirs from the language).
+struct Look {
+  TColor colour;
+  int font;
+  bool bold;
+  TAlignment alignment = taLeftJustify;
+  bool autoSize = false;
+  const char* caption = nullptr;
+};
+constexpr Look kPlain = {theme::Text, theme::FontHeight, false};
+constexpr Look kTileCaption = {theme::TextDim, 11, true};  // "CAPACITY", "HEALTH", ...
+// The figures beside the gauges, at the height their fitting to the tile assumes.
+constexpr Look kFigure = {theme::Text, kFigureHeight, true};
+
+Look Captioned(Look look, const char* caption) {
+  look.caption = caption;
+  return look;
+}
+
+// One picture, label or click area of the window, and the form's member that holds it.
+struct Place {
+  enum Kind { Picture, Text, ClickArea } kind;
+  TImage* TfrmMainForm::*image;
+  TLabel* TfrmMainForm::*label;
+  const char* name;
+  int left, top, width, height;
+  bool visible;
+  Look look;
+};
+
+Place PictureAt(TImage* TfrmMainForm::*member, const char* name, int left, int top, int width,
+                int height, bool visible = true) {
+  return {Place::Picture, member, nullptr, name, left, top, width, height, visible, kPlain};
+}
+Place TextAt(TLabel* TfrmMainForm::*member, const char* name, int left, int top, int width,
+             int height, Look look = kPlain, bool visible = true) {
+  return {Place::Text, nullptr, member, name, left, top, width, height, visible, look};
+}
+Place ClickAreaAt(TLabel* TfrmMainForm::*member, const char* name, int left, int top,
+                  int width, int height) {
+  return {Place::ClickArea, nullptr, member, name, left, top, width, height, true, kPlain};
+}
+
+// Makes the table's controls on parent, in its order.
+template <size_t N>
+void MakeAll(TfrmMainForm& form, TContainer* parent, const Place (&places)[N]) {
+  for (const Place& place : places) {
+    if (place.kind == Place::Picture) {
+      form.*place.image = MakeImage(parent, place.name, place.left, place.top, place.width,
+                                    place.height, place.visible);
+      continue;
+    }
+    TLabel* label =
+        place.kind == Place::ClickArea
+            ? MakeClickArea(parent, place.name, place.left, place.top, place.width, place.height)
+            : MakeLabel(parent, place.name, place.left, place.top, place.width, place.height,
+                        place.look.colour, place.look.font, place.look.bold);
+    if (place.look.alignment != taLeftJustify) label->Alignment = place.look.alignment;
+    if (place.look.autoSize) label->AutoSize = true;
+    if (place.look.caption) label->Caption = place.look.caption;
+    if (!place.visible) label->Visible = false;
+    form.*place.label = label;
+  }
+}
+
 // Centred caption of an action button.
 TLabel* MakeActionCaption(TContainer* parent, const char* name, const TImage* button) {
   TLabel* label = MakeLabel(parent, name, button->Left, button->Top + 12, button->Width, 17,
@@ -45,6 +115,88 @@ TLabel* MakeActionCaption(TContainer* parent, const char* name, const TImage* bu
   label->AutoSize = true;
   return label;
 }
+
+using F = TfrmMainForm;
+
+// Title band.
+const Place kTitleBand[] = {
+    TextAt(&F::lbTitle, "lbTitle", 40, 8, 80, 20,
+           {theme::Text, 18, true, taLeftJustify, true, "Kestrel"}),
+    TextAt(&F::lbVersion, "lbVersion", 122, 14, 80, 14,
+           {theme::TextDim, 11, false, taLeftJustify, true}),
+    PictureAt(&F::imgMini, "imgMini", 492, 10, 16, 17, false),
+    PictureAt(&F::imgClose, "imgClose", 514, 10, 16, 17, false),
+    ClickAreaAt(&F::lbMini, "lbMini", 492, 10, 16, 17),
+    ClickAreaAt(&F::lbClose, "lbClose", 514, 10, 16, 17),
+};
+
+// Pictures that are only ever copied from (beside the digits imgS0 ... imgS9).
+const Place kCopiedPictures[] = {
+    PictureAt(&F::Image5, "Image5", 560, 50, 27, 20, false),
+    PictureAt(&F::Image6, "Image6", 560, 80, 156, 38, false),
+    PictureAt(&F::Image7, "Image7", 600, 50, 20, 10, false),
+    PictureAt(&F::Image11, "Image11", 630, 50, 27, 20, false),
+};
+
+// Page 1: drive status. The grey gauge and thermometer lie beneath the coloured ones and show
+// where those are hidden (a foreign drive, no health source, no temperature). The gauge and
+// the thermometer stand left of their tiles' middle: their figures follow them on the right.
+const Place kStatusPage[] = {
+    PictureAt(&F::imgUsed100, "imgUsed100", 26, 150, 130, 130),
+    PictureAt(&F::imgStyle1, "imgStyle1", 0, 0, 523, 294),
+    TextAt(&F::Label3, "Label3", 16, 54, 120, 14, Captioned(kTileCaption, "CAPACITY")),
+    TextAt(&F::lbCap, "lbCap", 16, 68, 180, 40, {theme::Accent, 32, true, taRightJustify}),
+    TextAt(&F::Label7, "Label7", 272, 56, 80, 24),
+    TextAt(&F::Label5, "Label5", 272, 84, 80, 24),
+    TextAt(&F::lbFreeCap, "lbFreeCap", 357, 58, 120, 20, {theme::Text, 16, true, taRightJustify}),
+    TextAt(&F::lbUsedCap, "lbUsedCap", 357, 86, 120, 20, {theme::Text, 16, true, taRightJustify}),
+    PictureAt(&F::imgUsed, "imgUsed", 26, 150, 130, 130),
+    TextAt(&F::Label2, "Label2", 192, 130, 140, 14, Captioned(kTileCaption, "HEALTH")),
+    PictureAt(&F::imgHealth2, "imgHealth2", 204, 148, 77, 48),
+    PictureAt(&F::imgHealth1, "imgHealth1", 204, 148, 77, 48),
+    PictureAt(&F::imgARS, "imgARS", 206, 154, 72, 76),
+    TextAt(&F::lbLife, "lbLife", 284, 170, 58, 20, kFigure),
+    TextAt(&F::Label11, "Label11", 362, 130, 140, 14, Captioned(kTileCaption, "TEMPERATURE")),
+    PictureAt(&F::Image10, "Image10", 394, 154, 40, 40),
+    PictureAt(&F::imgTemp2, "imgTemp2", 394, 154, 40, 40, false),
+    PictureAt(&F::imgTemp1, "imgTemp1", 394, 154, 40, 40),
+    TextAt(&F::lbTemperature, "lbTemperature", 438, 164, 68, 20, kFigure),
+    TextAt(&F::Label4, "Label4", 192, 216, 140, 14, Captioned(kTileCaption, "SATA SPEED")),
+    PictureAt(&F::imgSata1, "imgSata1", 214, 244, 21, 27),
+    PictureAt(&F::imgDot, "imgDot", 238, 266, 4, 5),
+    PictureAt(&F::imgSata2, "imgSata2", 245, 244, 21, 27),
+    TextAt(&F::lbSataUnit, "lbSataUnit", 272, 254, 40, 16,
+           {theme::TextDim, 13, true, taLeftJustify, false, "Gb/s"}),
+    PictureAt(&F::imgDash, "imgDash", 214, 255, 52, 5, false),
+    TextAt(&F::lblLinkSpeed, "lblLinkSpeed", 192, 246, 150, 24,
+           {0x808080, 18, true, taCenter, false, "---"}, false),
+    TextAt(&F::Label44, "Label44", 362, 216, 140, 14, Captioned(kTileCaption, "TRIM")),
+    PictureAt(&F::imgTrimOn, "imgTrimOn", 396, 242, 77, 31, false),
+    PictureAt(&F::imgTrimOff, "imgTrimOff", 396, 242, 77, 31),
+    PictureAt(&F::imgTrimOnL, "imgTrimOnL", 396, 242, 77, 31, false),
+    PictureAt(&F::imgTrimOffL, "imgTrimOffL", 396, 242, 77, 31, false),
+    TextAt(&F::lbTrim, "lbTrim", 394, 241, 81, 33),
+};
+
+// Page 6: the diagnostic scan's figures under its two rings (the speeds measure themselves:
+// the scan fits each inside its ring), then its button.
+constexpr Look kSpeed = {theme::Text, 20, true, taLeftJustify, true};
+constexpr Look kRetries = {theme::TextDim, 11, false, taCenter};
+constexpr Look kScanCaption = {theme::Text, 14, true, taLeftJustify, true};
+const Place kScanFigures[] = {
+    TextAt(&F::lbRSpeed, "lbRSpeed", 34, 108, 120, 26, kSpeed),
+    TextAt(&F::lbWSpeed, "lbWSpeed", 184, 108, 120, 26, kSpeed),
+    TextAt(&F::lbRRet, "lbRRet", 34, 132, 120, 16, kRetries),
+    TextAt(&F::lbWRet, "lbWRet", 184, 132, 120, 16, kRetries),
+    TextAt(&F::lbRScanW, "lbRScanW", 34, 192, 120, 17, kScanCaption),
+    TextAt(&F::lbWScanW, "lbWScanW", 184, 192, 120, 17, kScanCaption),
+};
+const Place kScanButton[] = {
+    PictureAt(&F::imgT6, "imgT6", 322, 150, 120, 50),
+    PictureAt(&F::imgT6h, "imgT6h", 322, 150, 120, 50, false),
+    TextAt(&F::lbScanW, "lbScanW", 322, 165, 120, 17, kScanCaption),
+    ClickAreaAt(&F::lbScan, "lbScan", 322, 150, 120, 50),
+};
 
 struct ActionPageNames {
   const char *style, *info, *button, *lit, *caption, *click;
@@ -69,187 +221,65 @@ ActionPage MakeActionPage(TPanel* page, const ActionPageNames& names) {
   return made;
 }
 
-}  // namespace
-
-void TfrmMainForm::CreateControls() {
-  // Title band.
-  lbTitle = MakeLabel(this, "lbTitle", 40, 8, 80, 20, theme::Text, 18, true);
-  lbTitle->AutoSize = true;
-  lbTitle->Caption = "Kestrel";
-  lbVersion = MakeLabel(this, "lbVersion", 122, 14, 80, 14, theme::TextDim, 11);
-  lbVersion->AutoSize = true;
-  imgMini = MakeImage(this, "imgMini", 492, 10, 16, 17, false);
-  imgClose = MakeImage(this, "imgClose", 514, 10, 16, 17, false);
-  lbMini = MakeClickArea(this, "lbMini", 492, 10, 16, 17);
-  lbClose = MakeClickArea(this, "lbClose", 514, 10, 16, 17);
-
-  // Pictures that are only ever copied from.
-  for (int i = 0; i < 10; ++i)
-    imgS[i] = MakeImage(this, ("imgS" + std::to_string(i)).c_str(), 560 + 24 * i, 10, 21, 27,
-                        false);
-  Image5 = MakeImage(this, "Image5", 560, 50, 27, 20, false);
-  Image6 = MakeImage(this, "Image6", 560, 80, 156, 38, false);
-  Image7 = MakeImage(this, "Image7", 600, 50, 20, 10, false);
-  Image11 = MakeImage(this, "Image11", 630, 50, 27, 20, false);
-
+// Page 4: information texts in a scroll box; the drive list is hidden on this page.
+void MakeInformationPage(F& form, TPanel* page) {
+  form.AdvScrollBox1 = new TScrollBox(page);
+  form.AdvScrollBox1->Name = "AdvScrollBox1";
+  form.AdvScrollBox1->SetBounds(0, 0, 523, 294);
+  form.AdvScrollBox1->Color = theme::Surface;
+  form.lbBackground = MakeLabel(form.AdvScrollBox1, "lbBackground", 0, 0, 515, 294);
+  form.lbBackground->Transparent = false;
+  form.lbBackground->Color = theme::Surface;
   for (int i = 1; i <= 7; ++i) {
-    plTab[i] = new TPanel(this);
-    plTab[i]->Name = "plTab" + std::to_string(i);
-    plTab[i]->SetBounds(8, 38, 523, 294);
-    plTab[i]->Visible = i == 1;
+    form.lbInfo[i] = MakeLabel(form.AdvScrollBox1, ("lbInfo" + std::to_string(i)).c_str(), 16,
+                               14, 483, 20, theme::Text, 13);
+    form.lbInfo[i]->WordWrap = true;
+    form.lbInfo[i]->AutoSize = true;
   }
+}
 
-  // Page 1: drive status.
-  TPanel* page = plTab[1];
-  imgUsed100 = MakeImage(page, "imgUsed100", 26, 150, 130, 130);
-  imgStyle1 = MakeImage(page, "imgStyle1", 0, 0, 523, 294);
-  Label3 = MakeLabel(page, "Label3", 16, 54, 120, 14, theme::TextDim, 11, true);
-  Label3->Caption = "CAPACITY";
-  lbCap = MakeLabel(page, "lbCap", 16, 68, 180, 40, theme::Accent, 32, true);
-  lbCap->Alignment = taRightJustify;
-  Label7 = MakeLabel(page, "Label7", 272, 56, 80, 24);
-  Label5 = MakeLabel(page, "Label5", 272, 84, 80, 24);
-  lbFreeCap = MakeLabel(page, "lbFreeCap", 357, 58, 120, 20, theme::Text, 16, true);
-  lbFreeCap->Alignment = taRightJustify;
-  lbUsedCap = MakeLabel(page, "lbUsedCap", 357, 86, 120, 20, theme::Text, 16, true);
-  lbUsedCap->Alignment = taRightJustify;
-  imgUsed = MakeImage(page, "imgUsed", 26, 150, 130, 130);
-  Label2 = MakeLabel(page, "Label2", 192, 130, 140, 14, theme::TextDim, 11, true);
-  Label2->Caption = "HEALTH";
-  // The grey gauge and thermometer lie beneath the coloured ones and show where those are
-  // hidden (a foreign drive, no health source, no temperature).
-  // The gauge and the thermometer stand left of their tiles' middle: their figures follow
-  // them on the right.
-  imgHealth2 = MakeImage(page, "imgHealth2", 204, 148, 77, 48);
-  imgHealth1 = MakeImage(page, "imgHealth1", 204, 148, 77, 48);
-  imgARS = MakeImage(page, "imgARS", 206, 154, 72, 76);
-  lbLife = MakeLabel(page, "lbLife", 284, 170, 58, 20, theme::Text, 16, true);
-  Label11 = MakeLabel(page, "Label11", 362, 130, 140, 14, theme::TextDim, 11, true);
-  Label11->Caption = "TEMPERATURE";
-  Image10 = MakeImage(page, "Image10", 394, 154, 40, 40);
-  imgTemp2 = MakeImage(page, "imgTemp2", 394, 154, 40, 40, false);
-  imgTemp1 = MakeImage(page, "imgTemp1", 394, 154, 40, 40);
-  lbTemperature =
-      MakeLabel(page, "lbTemperature", 438, 164, 68, 20, theme::Text, kFigureHeight, true);
-  Label4 = MakeLabel(page, "Label4", 192, 216, 140, 14, theme::TextDim, 11, true);
-  Label4->Caption = "SATA SPEED";
-  imgSata1 = MakeImage(page, "imgSata1", 214, 244, 21, 27);
-  imgDot = MakeImage(page, "imgDot", 238, 266, 4, 5);
-  imgSata2 = MakeImage(page, "imgSata2", 245, 244, 21, 27);
-  lbSataUnit = MakeLabel(page, "lbSataUnit", 272, 254, 40, 16, theme::TextDim, 13, true);
-  lbSataUnit->Caption = "Gb/s";
-  imgDash = MakeImage(page, "imgDash", 214, 255, 52, 5, false);
-  lblLinkSpeed = MakeLabel(page, "lblLinkSpeed", 192, 246, 150, 24, 0x808080, 18, true);
-  lblLinkSpeed->Alignment = taCenter;
-  lblLinkSpeed->Caption = "---";
-  lblLinkSpeed->Visible = false;
-  Label44 = MakeLabel(page, "Label44", 362, 216, 140, 14, theme::TextDim, 11, true);
-  Label44->Caption = "TRIM";
-  imgTrimOn = MakeImage(page, "imgTrimOn", 396, 242, 77, 31, false);
-  imgTrimOff = MakeImage(page, "imgTrimOff", 396, 242, 77, 31);
-  imgTrimOnL = MakeImage(page, "imgTrimOnL", 396, 242, 77, 31, false);
-  imgTrimOffL = MakeImage(page, "imgTrimOffL", 396, 242, 77, 31, false);
-  lbTrim = MakeLabel(page, "lbTrim", 394, 241, 81, 33);
-  // The controller list is never shown: its window waits until it would be.
-  cboPci = new TComboBox(page, 16, TWindowMade::WhenShown);
-  cboPci->Visible = false;
-  cboPci->Name = "cboPci";
-  cboPci->SetBounds(16, 250, 150, 22);
-
-  // Pages 2 and 3: a text and one action button.
-  ActionPage format = MakeActionPage(plTab[2], {"imgStyle2", "lbFormatInfo", "imgT2", "imgT2h",
-                                                "lbFormatW", "lbFormat"});
-  imgStyle2 = format.style, lbFormatInfo = format.info, imgT2 = format.button;
-  imgT2h = format.lit, lbFormatW = format.caption, lbFormat = format.click;
-  ActionPage update = MakeActionPage(plTab[3], {"imgStyle3", "lbUpdateInfo", "imgT3", "imgT3h",
-                                                "lbUpdateW", "lbUpdate"});
-  imgStyle3 = update.style, lbUpdateInfo = update.info, imgT3 = update.button;
-  imgT3h = update.lit, lbUpdateW = update.caption, lbUpdate = update.click;
-
-  // Page 4: information texts in a scroll box; the drive list is hidden on this page.
-  page = plTab[4];
-  AdvScrollBox1 = new TScrollBox(page);
-  AdvScrollBox1->Name = "AdvScrollBox1";
-  AdvScrollBox1->SetBounds(0, 0, 523, 294);
-  AdvScrollBox1->Color = theme::Surface;
-  lbBackground = MakeLabel(AdvScrollBox1, "lbBackground", 0, 0, 515, 294);
-  lbBackground->Transparent = false;
-  lbBackground->Color = theme::Surface;
-  for (int i = 1; i <= 7; ++i) {
-    lbInfo[i] = MakeLabel(AdvScrollBox1, ("lbInfo" + std::to_string(i)).c_str(), 16, 14, 483,
-                          20, theme::Text, 13);
-    lbInfo[i]->WordWrap = true;
-    lbInfo[i]->AutoSize = true;
-  }
-
-  // Page 5: accelerator.
-  ActionPage accelerator = MakeActionPage(plTab[5], {"imgStyle5", "lbVelocacheInfo", "imgT5",
-                                                     "imgT5h", "lbVelocacheW", "lbVelocache"});
-  imgStyle5 = accelerator.style, lbVelocacheInfo = accelerator.info, imgT5 = accelerator.button;
-  imgT5h = accelerator.lit, lbVelocacheW = accelerator.caption, lbVelocache = accelerator.click;
-  ImgVelocacheIcon = MakeImage(plTab[5], "ImgVelocacheIcon", 60, 110, 64, 64);
-
-  // Page 6: diagnostic scan.
-  page = plTab[6];
-  imgStyle6 = MakeImage(page, "imgStyle6", 0, 0, 523, 294);
-  pgRead = new TCircularProgress(page);
-  pgRead->Name = "pgRead";
-  pgRead->SetBounds(34, 62, 120, 120);
-  pgWrite = new TCircularProgress(page);
-  pgWrite->Name = "pgWrite";
-  pgWrite->SetBounds(184, 62, 120, 120);
-  for (TCircularProgress* ring : {pgRead, pgWrite}) {
+// Page 6: the diagnostic scan, a ring for each direction.
+void MakeScanPage(F& form, TPanel* page) {
+  form.imgStyle6 = MakeImage(page, "imgStyle6", 0, 0, 523, 294);
+  form.pgRead = new TCircularProgress(page);
+  form.pgRead->Name = "pgRead";
+  form.pgRead->SetBounds(34, 62, 120, 120);
+  form.pgWrite = new TCircularProgress(page);
+  form.pgWrite->Name = "pgWrite";
+  form.pgWrite->SetBounds(184, 62, 120, 120);
+  for (TCircularProgress* ring : {form.pgRead, form.pgWrite}) {
     ring->Enabled = false;
     ring->ActiveSegmentColor = 0xFFFF00;
     ring->InactiveSegmentColor = 0x363636;
     ring->ProgressColor = 0x00FF00;
     ring->TransitionColor = 0x800000;
   }
-  // The speeds measure themselves: the scan fits each inside its ring.
-  lbRSpeed = MakeLabel(page, "lbRSpeed", 34, 108, 120, 26, theme::Text, 20, true);
-  lbRSpeed->AutoSize = true;
-  lbWSpeed = MakeLabel(page, "lbWSpeed", 184, 108, 120, 26, theme::Text, 20, true);
-  lbWSpeed->AutoSize = true;
-  lbRRet = MakeLabel(page, "lbRRet", 34, 132, 120, 16, theme::TextDim, 11);
-  lbRRet->Alignment = taCenter;
-  lbWRet = MakeLabel(page, "lbWRet", 184, 132, 120, 16, theme::TextDim, 11);
-  lbWRet->Alignment = taCenter;
-  lbRScanW = MakeLabel(page, "lbRScanW", 34, 192, 120, 17, theme::Text, 14, true);
-  lbRScanW->AutoSize = true;
-  lbWScanW = MakeLabel(page, "lbWScanW", 184, 192, 120, 17, theme::Text, 14, true);
-  lbWScanW->AutoSize = true;
-  lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
-  lbDiagnosticInfo->WordWrap = true;
-  imgT6 = MakeImage(page, "imgT6", 322, 150, 120, 50);
-  imgT6h = MakeImage(page, "imgT6h", 322, 150, 120, 50, false);
-  lbScanW = MakeLabel(page, "lbScanW", 322, 165, 120, 17, theme::Text, 14, true);
-  lbScanW->AutoSize = true;
-  lbScan = MakeClickArea(page, "lbScan", 322, 150, 120, 50);
+  MakeAll(form, page, kScanFigures);
+  form.lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
+  form.lbDiagnosticInfo->WordWrap = true;
+  MakeAll(form, page, kScanButton);
+}
 
-  // Page 7: S.M.A.R.T. details.
-  page = plTab[7];
-  Image12 = MakeImage(page, "Image12", 0, 44, 523, 24);
-  lbSmartInfo = MakeLabel(page, "lbSmartInfo", 0, 48, 200, 17, theme::Text, 13, true);
-  lbSmartInfo->Alignment = taCenter;
-  StringGrid1 = new TStringGrid(page);
-  StringGrid1->Name = "StringGrid1";
-  StringGrid1->SetBounds(2, 68, 518, 226);
-  StringGrid1->Color = clBlack;
-  StringGrid1->Font.Name = "Segoe UI";
-  StringGrid1->Font.Height = 11;
-  StringGrid1->ColCount = 5;
-  StringGrid1->RowCount = 2;
-  StringGrid1->FixedRows = 1;
+// Page 7: S.M.A.R.T. details, a title strip over the attribute table.
+void MakeSmartPage(F& form, TPanel* page) {
+  form.Image12 = MakeImage(page, "Image12", 0, 44, 523, 24);
+  form.lbSmartInfo = MakeLabel(page, "lbSmartInfo", 0, 48, 200, 17, theme::Text, 13, true);
+  form.lbSmartInfo->Alignment = taCenter;
+  TStringGrid* grid = form.StringGrid1 = new TStringGrid(page);
+  grid->Name = "StringGrid1";
+  grid->SetBounds(2, 68, 518, 226);
+  grid->Color = clBlack;
+  grid->Font.Name = "Segoe UI";
+  grid->Font.Height = 11;
+  grid->ColCount = 5;
+  grid->RowCount = 2;
+  grid->FixedRows = 1;
   const int widths[5] = {42, 232, 99, 99, 100};
-  for (int c = 0; c < 5; ++c) StringGrid1->SetColWidth(c, widths[c]);
+  for (int c = 0; c < 5; ++c) grid->SetColWidth(c, widths[c]);
+}
 
-  // The drive list lies over the pages.
-  cboDrives = new TComboBox(this, 32);
-  cboDrives->Name = "cboDrives";
-  cboDrives->SetBounds(10, 42, 520, 38);
-  cboDrives->DropDownCount = 6;
-
-  // Tab row; btnTab5 lies outside the visible window.
+// The tab row; btnTab5 lies outside the visible window.
+void MakeTabRow(F& form) {
   struct TabPlace {
     int tag;
     const char* caption;
@@ -260,51 +290,111 @@ void TfrmMainForm::CreateControls() {
                            {6, "DIAGNOSTIC\n SCAN", 355, 335}, {7, "SMART\n DETAILS", 440, 335},
                            {5, "Velocache", 732, 375}};
   for (const TabPlace& tab : tabs) {
-    auto* button = new TGlowButton(this);
+    auto* button = new TGlowButton(&form);
     button->Name = "btnTab" + std::to_string(tab.tag);
     button->Tag = tab.tag;
     button->Caption = tab.caption;
     button->SetBounds(tab.left, tab.top, 85, 50);
-    btnTab[tab.tag] = button;
+    form.btnTab[tab.tag] = button;
   }
-  btnTab[1]->Down = true;
-  // The keyboard reaches what the mouse can click: the drive list, the tabs, the action
-  // buttons and the TRIM switch (their click areas carry the focus).
-  cboDrives->TabStop = true;
-  for (TGlowButton* tab : btnTab)
+  form.btnTab[1]->Down = true;
+}
+
+// The keyboard reaches what the mouse can click: the drive list, the tabs, the action
+// buttons and the TRIM switch (their click areas carry the focus); screen readers get each
+// with its caption and role.
+void ReachByKeyboardAndReader(F& form) {
+  form.cboDrives->TabStop = true;
+  for (TGlowButton* tab : form.btnTab)
     if (tab) tab->TabStop = true;
-  for (TLabel* action : {lbFormat, lbUpdate, lbVelocache, lbScan, lbTrim}) action->TabStop = true;
-  for (TGlowButton* tab : btnTab)
+  for (TLabel* action : {form.lbFormat, form.lbUpdate, form.lbVelocache, form.lbScan, form.lbTrim})
+    action->TabStop = true;
+  for (TGlowButton* tab : form.btnTab)
     if (tab) tab->AccessibleRole = ROLE_SYSTEM_PAGETAB;
-  lbFormat->AccessibleLabel = lbFormatW;
-  lbUpdate->AccessibleLabel = lbUpdateW;
-  lbVelocache->AccessibleLabel = lbVelocacheW;
-  lbScan->AccessibleLabel = lbScanW;
-  lbTrim->AccessibleLabel = Label44;  // the tile's caption
-  lbTrim->AccessibleRole = ROLE_SYSTEM_CHECKBUTTON;
+  form.lbFormat->AccessibleLabel = form.lbFormatW;
+  form.lbUpdate->AccessibleLabel = form.lbUpdateW;
+  form.lbVelocache->AccessibleLabel = form.lbVelocacheW;
+  form.lbScan->AccessibleLabel = form.lbScanW;
+  form.lbTrim->AccessibleLabel = form.Label44;  // the tile's caption
+  form.lbTrim->AccessibleRole = ROLE_SYSTEM_CHECKBUTTON;
+}
 
-  Button1 = new TPushButton(this, "Restore");
-  Button1->Name = "Button1";
-  Button1->SetBounds(656, 344, 75, 25);
+// What is not on the face: the hand-over button, the dialogs' icons, the tray icon with its
+// menu, the timers' names.
+void SetUpTrayAndDialogs(F& form) {
+  form.Button1 = new TPushButton(&form, "Restore");
+  form.Button1->Name = "Button1";
+  form.Button1->SetBounds(656, 344, 75, 25);
 
-  tdQuestion.Icon = TTaskDialogIcon::Question;
-  tdInfo.Icon = TTaskDialogIcon::Information;
-  tdError.Icon = TTaskDialogIcon::Error;
+  form.tdQuestion.Icon = TTaskDialogIcon::Question;
+  form.tdInfo.Icon = TTaskDialogIcon::Information;
+  form.tdError.Icon = TTaskDialogIcon::Error;
 
-  pmCancel = PopupMenu1.Add("pmCancel", "Stay on Corner");
-  FWUpdate1 = PopupMenu1.Add("FWUpdate1", "Firmware Update");
-  CloseKestrel1 = PopupMenu1.Add("CloseKestrel1", "Close Kestrel");
-  PopupMenu1.Images = &ImageList2;
-  RzTrayIcon1.Hint = "Kestrel";
-  RzTrayIcon1.Icons = &ImageList2;
-  RzTrayIcon1.PopupMenu = &PopupMenu1;
-  RzTrayIcon1.Enabled = false;
+  form.pmCancel = form.PopupMenu1.Add("pmCancel", "Stay on Corner");
+  form.FWUpdate1 = form.PopupMenu1.Add("FWUpdate1", "Firmware Update");
+  form.CloseKestrel1 = form.PopupMenu1.Add("CloseKestrel1", "Close Kestrel");
+  form.PopupMenu1.Images = &form.ImageList2;
+  form.RzTrayIcon1.Hint = "Kestrel";
+  form.RzTrayIcon1.Icons = &form.ImageList2;
+  form.RzTrayIcon1.PopupMenu = &form.PopupMenu1;
+  form.RzTrayIcon1.Enabled = false;
 
-  tmrUsed.Name = "tmrUsed";
-  tmrARS.Name = "tmrARS";
-  tmrRescan.Name = "tmrRescan";
-  tmrSpeed.Name = "tmrSpeed";
-  tmrLife.Name = "tmrLife";
+  form.tmrUsed.Name = "tmrUsed";
+  form.tmrARS.Name = "tmrARS";
+  form.tmrRescan.Name = "tmrRescan";
+  form.tmrSpeed.Name = "tmrSpeed";
+  form.tmrLife.Name = "tmrLife";
+}
+
+}  // namespace
+
+void TfrmMainForm::CreateControls() {
+  MakeAll(*this, this, kTitleBand);
+  for (int i = 0; i < 10; ++i)
+    imgS[i] = MakeImage(this, ("imgS" + std::to_string(i)).c_str(), 560 + 24 * i, 10, 21, 27,
+                        false);
+  MakeAll(*this, this, kCopiedPictures);
+
+  for (int i = 1; i <= 7; ++i) {
+    plTab[i] = new TPanel(this);
+    plTab[i]->Name = "plTab" + std::to_string(i);
+    plTab[i]->SetBounds(8, 38, 523, 294);
+    plTab[i]->Visible = i == 1;
+  }
+  MakeAll(*this, plTab[1], kStatusPage);
+  // The controller list is never shown: its window waits until it would be.
+  cboPci = new TComboBox(plTab[1], 16, TWindowMade::WhenShown);
+  cboPci->Visible = false;
+  cboPci->Name = "cboPci";
+  cboPci->SetBounds(16, 250, 150, 22);
+
+  // Pages 2, 3 and 5: a text and one action button.
+  ActionPage format = MakeActionPage(plTab[2], {"imgStyle2", "lbFormatInfo", "imgT2", "imgT2h",
+                                                "lbFormatW", "lbFormat"});
+  imgStyle2 = format.style, lbFormatInfo = format.info, imgT2 = format.button;
+  imgT2h = format.lit, lbFormatW = format.caption, lbFormat = format.click;
+  ActionPage update = MakeActionPage(plTab[3], {"imgStyle3", "lbUpdateInfo", "imgT3", "imgT3h",
+                                                "lbUpdateW", "lbUpdate"});
+  imgStyle3 = update.style, lbUpdateInfo = update.info, imgT3 = update.button;
+  imgT3h = update.lit, lbUpdateW = update.caption, lbUpdate = update.click;
+  MakeInformationPage(*this, plTab[4]);
+  ActionPage accelerator = MakeActionPage(plTab[5], {"imgStyle5", "lbVelocacheInfo", "imgT5",
+                                                     "imgT5h", "lbVelocacheW", "lbVelocache"});
+  imgStyle5 = accelerator.style, lbVelocacheInfo = accelerator.info, imgT5 = accelerator.button;
+  imgT5h = accelerator.lit, lbVelocacheW = accelerator.caption, lbVelocache = accelerator.click;
+  ImgVelocacheIcon = MakeImage(plTab[5], "ImgVelocacheIcon", 60, 110, 64, 64);
+  MakeScanPage(*this, plTab[6]);
+  MakeSmartPage(*this, plTab[7]);
+
+  // The drive list lies over the pages.
+  cboDrives = new TComboBox(this, 32);
+  cboDrives->Name = "cboDrives";
+  cboDrives->SetBounds(10, 42, 520, 38);
+  cboDrives->DropDownCount = 6;
+
+  MakeTabRow(*this);
+  ReachByKeyboardAndReader(*this);
+  SetUpTrayAndDialogs(*this);
 }
 
 void TfrmMainForm::ConnectHandlers() {

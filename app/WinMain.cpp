@@ -104,8 +104,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!LoadSimulatedMachine(start.arguments)) return 1;
 #endif
 
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, "Kestrel");
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+  // Global: a copy in another user's session (fast user switching, a remote desktop) counts
+  // too, so that no second copy runs beside an erase. A copy of another user may have made
+  // the mutex with rights that do not let this user open it: that is a copy running as well.
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "Global\\Kestrel");
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
     HandOver();
     if (mutex) {
       ReleaseMutex(mutex);

@@ -25,9 +25,16 @@ fi
 kestrel=build/win64/app/kestrel-sim.exe
 empty=build/win64/bench/windows/empty-window.exe
 export WINEPREFIX=${KESTREL_WINEPREFIX:-$HOME/.cache/kestrel-wine} WINEDEBUG=-all
-# A server left from an earlier display would keep the windows off this one.
+# A server left from an earlier display would keep the windows off this one: it is ended,
+# and waited for, so that the rounds' server is a new one on this display.
 wineserver -k >/dev/null 2>&1 || true
-wineserver -p 60 >/dev/null 2>&1 || true  # one server for all runs, as for a user
+timeout 30 wineserver -w >/dev/null 2>&1 || true
+# One server for all runs, as for a user, ended with this script: a server that outlived the
+# display would take the next programs' windows to a display that is gone. Its seconds must
+# be attached: "-p 60" made a server that never ended.
+wineserver -p60 >/dev/null 2>&1 || true
+times=$(mktemp)
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$times"' EXIT
 
 # time_start TITLE GEOMETRY COLOUR PROGRAM: milliseconds until the window is up and the
 # area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR (#RRGGBB) somewhere, read by
@@ -54,8 +61,6 @@ start_of() {
 }
 for program in "${programs[@]}"; do start_of "$program" >/dev/null; done
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-times=$(mktemp)
-trap 'rm -f "$times"' EXIT
 for run in $(seq "$runs"); do
   # The order turns round each time, so that none always follows the same one.
   order=("${programs[@]}")

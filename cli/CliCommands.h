@@ -25,6 +25,8 @@ int RunMetrics(const CliArgs& args);
 // The `device` label of a drive's metrics: its \\.\PhysicalDriveN path where the scan
 // found one, else its device path.
 std::string MetricsDeviceName(const _HARD_DRIVE& drive);
+int RunSelfTest(const CliArgs& args);
+int RunHistory(const CliArgs& args);
 
 // What the drive commands read, as steps: printed as text by the commands, as JSON by
 // them with --json and by the report.
@@ -32,6 +34,9 @@ CliStep IdentifyStep(const std::string& path);
 CliStep SmartStep(const std::string& path);
 std::vector<CliStep> VendorSteps(const std::string& path);
 CliStep GeometryStep(const std::string& path);
+// The drive's own self-tests (SelfTestCommand.cpp): what it offers and runs, and its log.
+CliStep SelfTestStatusStep(const std::string& path);
+CliStep SelfTestLogStep(const std::string& path);
 // {"description", "short", "code"}: the system the program runs on.
 nlohmann::ordered_json OsJson();
 
@@ -68,5 +73,8 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path);
 bool CliDriveIsNvme(const std::string& path);
 // The drive's bus text: --bus, the scan's record, else the storage stack's ("Unknown").
 std::string CliDriveBus(const std::string& path);
+// Whether this system carries an NVMe drive's Device Self-test (Windows 10 version 1903
+// and later; the Linux seam always).
+bool CliNvmeSelfTestRoute();
 CliStep NvmeIdentifyStep(const std::string& path);
 CliStep NvmeSmartStep(const std::string& path);

@@ -14,7 +14,7 @@
 // The version of the layout of every JSON document kestrel-cli prints, described by
 // docs/kestrel-cli.schema.json: raised with the schema whenever a key is added, changes type
 // or meaning, or goes away. (1 was the report's layout before the schema.)
-constexpr int kJsonSchemaVersion = 2;
+constexpr int kJsonSchemaVersion = 3;
 
 struct CliStep {
   std::string operation;            // "identify", "vendor firmware", ...

@@ -119,6 +119,14 @@ std::string CliDriveBus(const std::string& path) {
   return BusOf(path);
 }
 
+bool CliNvmeSelfTestRoute() {
+#ifdef KESTREL_LINUX
+  return true;  // the NVMe admin pass-through
+#else
+  return OS().HasNvmeSelfTestRoute();
+#endif
+}
+
 bool CliDriveIsNvme(const std::string& path) {
   if (!options.bus.empty()) return options.bus == "NVMe";
   if (_HARD_DRIVE* drive = ScannedDrive(path)) return drive->BusName == "NVMe";

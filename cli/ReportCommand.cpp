@@ -25,6 +25,8 @@ nlohmann::ordered_json SupportReport() {
     drive["smart"] = StepJson(SmartStep(path));
     drive["vendor"] = StepsJson(VendorSteps(path));
     drive["geometry"] = StepJson(GeometryStep(path));
+    drive["selfTest"] = {{"status", StepJson(SelfTestStatusStep(path))},
+                         {"log", StepJson(SelfTestLogStep(path))}};
   }
   return report;
 }

@@ -27,10 +27,12 @@ const Command kCommands[] = {
     {"vendor", RunVendor, "vendor PATH        firmware name, link speed, reserved space, hardware model, EEPROM", true},
     {"geometry", RunGeometry, "geometry PATH      disk geometry, capacity class and TRIM property", true},
     {"security-prepare", RunSecurityPrepare, "security-prepare PATH  SECURITY ERASE PREPARE alone (no erase follows)", true},
+    {"selftest", RunSelfTest, "selftest short|extended|abort|status|log PATH  the drive's own self-tests and their log", false},
     {"os", RunOs, "os                 Windows description and OS version code", false},
     {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)", false},
     {"report", RunReport, "report [FILE]      the support report: everything above, for every drive, as JSON", false},
     {"metrics", RunMetrics, "metrics [--textfile DIR]  every drive's health for Prometheus (DIR/kestrel.prom)", false},
+    {"history", RunHistory, "history [DRIVE] [--since DATE] [--csv] [--db FILE]  the drives' health history", false},
 };
 
 int Usage() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disklib/device/CommandLog.h"
+#include "disklib/discovery/HardDrive.h"
 #include "platform/wintypes.h"
 
 class VolumeLocks {
@@ -16,10 +17,11 @@ class VolumeLocks {
   VolumeLocks& operator=(const VolumeLocks&) = delete;
   ~VolumeLocks() { Release(); }
 
-  // Locks and dismounts every volume of `roots` ("F:\"), each step logged. When one cannot
-  // be opened or locked (files are open on it), releases those already taken, logs the
-  // system error, names its root in `refused` and returns false.
-  bool LockAll(const std::vector<std::string>& roots, CommandLog& log, std::string& refused);
+  // Locks and dismounts every one of `volumes` by its name, letter or not, each step
+  // logged. When one cannot be opened or locked (files are open on it), releases those
+  // already taken, logs the system error, names it in `refused` (its first path, else its
+  // name) and returns false.
+  bool LockAll(const std::vector<_VOLUME>& volumes, CommandLog& log, std::string& refused);
   void Release();
   bool Holding() const { return !handles_.empty(); }
 

@@ -44,6 +44,18 @@ UINT GetDriveTypeA(LPCSTR rootPathName);
 BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes,
                          PULARGE_INTEGER totalNumberOfFreeBytes);
+// Every volume of the machine by its name ("\\?\Volume{GUID}\"), letter or not: its paths
+// (drive letter and mount folders), the volume a path lies on, and its NT device name.
+HANDLE FindFirstVolumeW(LPWSTR volumeName, DWORD bufferLength);
+BOOL FindNextVolumeW(HANDLE findVolume, LPWSTR volumeName, DWORD bufferLength);
+BOOL FindVolumeClose(HANDLE findVolume);
+BOOL GetVolumePathNamesForVolumeNameW(LPCWSTR volumeName, LPWCH volumePathNames,
+                                      DWORD bufferLength, PDWORD returnLength);
+BOOL GetVolumePathNameW(LPCWSTR fileName, LPWSTR volumePathName, DWORD bufferLength);
+BOOL GetVolumeNameForVolumeMountPointW(LPCWSTR volumeMountPoint, LPWSTR volumeName,
+                                       DWORD bufferLength);
+UINT GetDriveTypeW(LPCWSTR rootPathName);
+DWORD QueryDosDeviceW(LPCWSTR deviceName, LPWSTR targetPath, DWORD max);
 
 // Operating-system version and system information
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo);
@@ -155,5 +167,11 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR param
 // The Authenticode check of a file (WinVerifyTrust): ERROR_SUCCESS when the signature is
 // valid and trusted, with the signer's subject name; the trust error otherwise.
 LONG VerifyFileSignature(LPCSTR file, std::string& signerSubject);
+
+// The Windows Event Log (the drive alerts; the installer registers the source "Kestrel").
+HANDLE RegisterEventSourceA(LPCSTR serverName, LPCSTR sourceName);
+BOOL ReportEventA(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID userSid,
+                  WORD stringCount, DWORD dataSize, LPCSTR* strings, LPVOID data);
+BOOL DeregisterEventSource(HANDLE eventLog);
 
 }  // namespace os

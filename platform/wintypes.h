@@ -42,6 +42,9 @@ typedef const char* LPCSTR;
 typedef const char* LPCCH;
 typedef uint16_t WCHAR;
 typedef const WCHAR* LPCWCH;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWCH;
 typedef BOOL* LPBOOL;
 typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
@@ -104,6 +107,7 @@ typedef struct _OVERLAPPED {
 #define OPEN_ALWAYS 4u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
@@ -138,6 +142,17 @@ typedef struct _OVERLAPPED {
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_NO_MORE_FILES 18L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_INVALID_NAME 123L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+
+// Event Log
+typedef void* PSID;
+#define EVENTLOG_SUCCESS 0x0000
+#define EVENTLOG_ERROR_TYPE 0x0001
+#define EVENTLOG_WARNING_TYPE 0x0002
+#define EVENTLOG_INFORMATION_TYPE 0x0004
 
 // Control codes
 #define FILE_DEVICE_CONTROLLER 0x00000004u
@@ -536,6 +551,14 @@ typedef struct _PROCESS_INFORMATION {
 #define STILL_ACTIVE 259u
 #define ERROR_BAD_EXE_FORMAT 193L
 
+// Event Log
+typedef void* PSID;
+#define EVENTLOG_SUCCESS 0x0000
+#define EVENTLOG_ERROR_TYPE 0x0001
+#define EVENTLOG_WARNING_TYPE 0x0002
+#define EVENTLOG_INFORMATION_TYPE 0x0004
+
 #endif  // _WIN32
 
 #include "platform/wintypes_devices.h"
+#include "platform/wintypes_protocol_command.h"

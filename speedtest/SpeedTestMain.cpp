@@ -1,4 +1,6 @@
-// kestrel-speedtest PATH [--bytes N]: the library's test on a Linux folder, for benchmarks.
+// kestrel-speedtest PATH [--bytes N] [--small-pages]: the library's test on a Linux folder,
+// for benchmarks; --small-pages puts the buffers in 4 KiB pages, as fio's and the Windows
+// library's are, instead of huge pages.
 // Polls the status every 10 ms (often enough to catch a slow answer, seldom enough not to
 // take the CPU from the test) and reports the slowest answer.
 #include <chrono>
@@ -9,16 +11,18 @@
 #include <thread>
 
 #include "speedtest/SpeedTestEngine.h"
+#include "speedtest/TestFile.h"
 
 int main(int argc, char** argv) {
   std::string path;
   uint64_t bytes = speedtest::SpeedTestEngine::kDefaultBytes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--bytes") == 0 && i + 1 < argc) bytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (std::strcmp(argv[i], "--small-pages") == 0) speedtest::UseHugePages(false);
     else path = argv[i];
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: kestrel-speedtest PATH [--bytes N]\n");
+    std::fprintf(stderr, "usage: kestrel-speedtest PATH [--bytes N] [--small-pages]\n");
     return 2;
   }
   speedtest::SpeedTestEngine engine(bytes);

@@ -27,6 +27,12 @@ void RemoveTestFolder(const std::string& folder);
 // Memory aligned for unbuffered transfers.
 void* AllocateAligned(size_t bytes);
 void FreeAligned(void* memory);
+#ifndef _WIN32
+// Whether AllocateAligned gives huge pages where the system has them (the default) or the
+// 4 KiB pages that fio's buffers and the Windows library's lie in, for like-for-like
+// benchmarks: the pages change how long submitting a transfer takes, not what reaches the disk.
+void UseHugePages(bool use);
+#endif
 constexpr size_t kAlignment = 4096;  // covers 512-byte and 4 KiB sectors
 
 // Runs body on a thread of its own that nobody joins; the library keeps itself loaded

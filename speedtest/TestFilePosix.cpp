@@ -56,15 +56,23 @@ void RemoveTestFolder(const std::string& folder) {
     rmdir(name.c_str());  // fails, as it should, while it holds anything else
 }
 
+namespace {
+bool hugePages = true;
+}  // namespace
+
+void UseHugePages(bool use) { hugePages = use; }
+
 void* AllocateAligned(size_t bytes) {
   // In whole huge pages where the system has them: a 1 MiB block is then one piece of memory
   // for the device instead of 256 pages, and each transfer pins one page instead of 256
   // (submitting one took about 60 us with small pages, 6 us with a huge one).
   constexpr size_t kHugePage = size_t{2} << 20;
-  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  const size_t page = hugePages ? kHugePage : kAlignment;
+  const size_t rounded = (bytes + page - 1) / page * page;
   void* memory = nullptr;
-  if (posix_memalign(&memory, kHugePage, rounded) != 0) return nullptr;
-  madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: plain pages serve as well
+  if (posix_memalign(&memory, page, rounded) != 0) return nullptr;
+  // Hints: plain pages serve as well, and a system that makes huge pages unasked is told not to.
+  madvise(memory, rounded, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   return memory;
 }
 

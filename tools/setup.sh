@@ -16,7 +16,7 @@ if [ $for_run -eq 1 ]; then
     cmake make g++ pkg-config ccache
     mingw-w64 g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei
-    nlohmann-json3-dev googletest libz-mingw-w64-dev dpkg-dev python3 osslsigncode
+    nlohmann-json3-dev googletest libz-mingw-w64-dev dpkg-dev python3 osslsigncode tcl
   )
   triples=(x86_64-w64-mingw32)
 else
@@ -26,7 +26,8 @@ else
     wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-zenhei libx11-dev
     nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsgutils2-dev zlib1g-dev libminizip-dev libz-mingw-w64-dev openssl dpkg-dev
-    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr
+    libsqlite3-dev tcl
+    qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr ninja-build
     clang libclang-rt-14-dev
     prometheus prometheus-node-exporter python3-jsonschema
   )
@@ -54,6 +55,41 @@ if [ ${#missing[@]} -gt 0 ]; then
   did=1
 fi
 
+# apt source needs deb-src entries: when the machine has none, they are added beside the deb
+# entries.
+ensure_deb_src() {
+  if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "set-up: adding deb-src entries for apt source" >&2
+    src=/etc/apt/sources.list.d/kestrel-deb-src.sources
+    for f in /etc/apt/sources.list.d/*.sources; do
+      if [ -f "$f" ] && [ "$f" != "$src" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$f"
+        echo
+      fi
+    done | $sudo_cmd tee "$src" >/dev/null
+    if grep -qs '^deb ' /etc/apt/sources.list; then
+      sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
+        $sudo_cmd tee /etc/apt/sources.list.d/kestrel-deb-src.list >/dev/null
+    fi
+    $sudo_cmd apt-get update -qq
+  fi
+}
+
+# fetch_source PACKAGE FOLDER: unpacks Debian's source package PACKAGE into FOLDER and prints
+# the source tree's path. The mirror may lack the newest (security) source: the other
+# versions listed are tried in turn.
+fetch_source() {
+  local package=$1 folder=$2 version srcdir=""
+  ensure_deb_src
+  for version in "" $(apt-cache showsrc "$package" | sed -n 's/^Version: //p'); do
+    (cd "$folder" && apt-get source -qq "$package${version:+=$version}" >/dev/null 2>&1) || true
+    srcdir=$(find "$folder" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n1)
+    [ -n "$srcdir" ] && break
+  done
+  [ -n "$srcdir" ] || { echo "set-up: apt source $package failed" >&2; return 1; }
+  echo "$srcdir"
+}
+
 # GoogleTest for each Windows target, built from Debian's sources.
 for triple in "${triples[@]}"; do
   prefix=/opt/kestrel/$triple
@@ -71,35 +107,14 @@ for triple in "${triples[@]}"; do
 done
 
 # sg3_utils' libsgutils for each Windows target, built from Debian's sg3-utils source
-# package (its sources are fetched here, never kept in the repository). apt source needs
-# deb-src entries: when the machine has none, they are added beside the deb entries.
+# package (its sources are fetched here, never kept in the repository).
 need_sgutils=0
 for triple in "${triples[@]}"; do
   [ -f "/opt/kestrel/$triple/lib/libsgutils2.a" ] || need_sgutils=1
 done
 if [ $need_sgutils -eq 1 ]; then
-  if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    echo "set-up: adding deb-src entries for apt source"
-    src=/etc/apt/sources.list.d/kestrel-deb-src.sources
-    for f in /etc/apt/sources.list.d/*.sources; do
-      if [ -f "$f" ] && [ "$f" != "$src" ]; then
-        sed 's/^Types: deb$/Types: deb-src/' "$f"
-        echo
-      fi
-    done | $sudo_cmd tee "$src" >/dev/null
-    if grep -qs '^deb ' /etc/apt/sources.list; then
-      sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list |
-        $sudo_cmd tee /etc/apt/sources.list.d/kestrel-deb-src.list >/dev/null
-    fi
-    $sudo_cmd apt-get update -qq
-  fi
   work=$(mktemp -d)
-  (cd "$work" && apt-get source -qq sg3-utils >/dev/null 2>&1)
-  srcdir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'sg3-utils-*' | head -n1)
-  if [ -z "$srcdir" ]; then
-    echo "set-up: apt source sg3-utils failed" >&2
-    exit 1
-  fi
+  srcdir=$(fetch_source sg3-utils "$work")
   for triple in "${triples[@]}"; do
     prefix=/opt/kestrel/$triple
     [ -f "$prefix/lib/libsgutils2.a" ] && continue
@@ -127,13 +142,8 @@ for triple in "${triples[@]}"; do
 done
 if [ $need_minizip -eq 1 ]; then
   work=$(mktemp -d)
-  # The mirror may lack the newest (security) source: fall back to the other versions listed.
-  for version in "" $(apt-cache showsrc zlib | sed -n 's/^Version: //p'); do
-    (cd "$work" && apt-get source -qq "zlib${version:+=$version}" >/dev/null 2>&1) || true
-    srcdir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n1)
-    [ -n "$srcdir" ] && break
-  done
-  if [ -z "$srcdir" ] || [ ! -f "$srcdir/contrib/minizip/unzip.c" ]; then
+  srcdir=$(fetch_source zlib "$work")
+  if [ ! -f "$srcdir/contrib/minizip/unzip.c" ]; then
     echo "set-up: apt source zlib failed" >&2
     exit 1
   fi
@@ -149,6 +159,36 @@ if [ $need_minizip -eq 1 ]; then
     rm -f "$prefix/lib/libminizip.a"
     "$triple-ar" rcs "$prefix/lib/libminizip.a" "$build/unzip.o" "$build/zip.o" "$build/ioapi.o"
     cp "$srcdir"/contrib/minizip/{unzip,zip,ioapi}.h "$prefix/include/minizip/"
+  done
+  rm -rf "$work"
+  did=1
+fi
+
+# SQLite (the health history) for each Windows target, built from Debian's sqlite3 source
+# package; natively Debian's libsqlite3-dev is used. The source tree's own build makes the
+# one-file amalgamation (a native compiler and tclsh), which each mingw compiler builds into
+# a static library: the Windows programs carry it inside. No extension loading: the
+# programs load no code that a database names.
+need_sqlite=0
+for triple in "${triples[@]}"; do
+  [ -f "/opt/kestrel/$triple/lib/libsqlite3.a" ] || need_sqlite=1
+done
+if [ $need_sqlite -eq 1 ]; then
+  work=$(mktemp -d)
+  srcdir=$(fetch_source sqlite3 "$work")
+  echo "set-up: making the SQLite amalgamation"
+  mkdir -p "$work/amalgamation"
+  (cd "$work/amalgamation" && "$srcdir/configure" >/dev/null && make sqlite3.c >/dev/null)
+  for triple in "${triples[@]}"; do
+    prefix=/opt/kestrel/$triple
+    [ -f "$prefix/lib/libsqlite3.a" ] && continue
+    echo "set-up: building SQLite for $triple"
+    mkdir -p "$prefix/lib" "$prefix/include"
+    "$triple-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 \
+      -c "$work/amalgamation/sqlite3.c" -o "$work/sqlite3-$triple.o"
+    rm -f "$prefix/lib/libsqlite3.a"
+    "$triple-ar" rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3-$triple.o"
+    cp "$work/amalgamation/sqlite3.h" "$prefix/include/"
   done
   rm -rf "$work"
   did=1

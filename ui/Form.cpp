@@ -194,7 +194,17 @@ LRESULT CALLBACK TForm::StaticProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
+// Messages go to the handler of their concern; each says whether it answered the message
+// whole, or the system's default procedure is to see it too.
 void TForm::WndProc(TMessage& message) {
+  if (PaintMessage(message) || MouseMessage(message) || KeyMessage(message) ||
+      WindowMessage(message) || ForwardToChild(message)) {
+    return;
+  }
+  message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+}
+
+bool TForm::PaintMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -203,115 +213,128 @@ void TForm::WndProc(TMessage& message) {
       BitBlt(dc, 0, 0, backBuffer_.PixelWidth(), backBuffer_.PixelHeight(), backBuffer_.DC(), 0,
              0, SRCCOPY);
       EndPaint(handle_, &paint);
-      return;
+      return true;
     }
     case WM_ERASEBKGND:
       message.Result = 1;
-      return;
+      return true;
+  }
+  return false;
+}
+
+// The mouse over the windowless controls: hover, press, release (a click when it ends over
+// the control it began on), the wheel and the cursor.
+bool TForm::MouseMessage(TMessage& message) {
+  switch (message.Msg) {
     case WM_MOUSEMOVE: {
       if (!trackingLeave_) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, handle_, 0};
         trackingLeave_ = TrackMouseEvent(&track) != FALSE;
       }
-      const POINT at = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
-                                    static_cast<short>(HIWORD(message.LParam)));
+      const POINT at = ClientPoint(message.LParam);
       MouseMove(at.x, at.y);
-      return;
+      return true;
     }
     case WM_MOUSELEAVE:
       trackingLeave_ = false;
       if (!pressed_) SetHovered(nullptr);
-      return;
+      return true;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      const POINT point = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
-                                       static_cast<short>(HIWORD(message.LParam)));
-      const int x = point.x, y = point.y;
-      HideHint();
-      pressed_ = ControlAt(x, y);
-      if (pressed_) {
-        SetCapture(handle_);
-        POINT at = pressed_->FormPosition();
-        pressed_->MouseDown(x - at.x, y - at.y);
-      }
-      return;
-    }
-    case WM_LBUTTONUP: {
-      const POINT point = LogicalPoint(static_cast<short>(LOWORD(message.LParam)),
-                                       static_cast<short>(HIWORD(message.LParam)));
-      const int x = point.x, y = point.y;
-      TControl* control = pressed_;
-      pressed_ = nullptr;
-      if (!control) return;
-      ReleaseCapture();
-      POINT at = control->FormPosition();
-      control->MouseUp(x - at.x, y - at.y);
-      if (ControlAt(x, y) == control) control->Click();
-      return;
-    }
-    case WM_MOUSEWHEEL: {
-      POINT at = {static_cast<short>(LOWORD(message.LParam)),
-                  static_cast<short>(HIWORD(message.LParam))};
-      ScreenToClient(handle_, &at);
-      at = LogicalPoint(at.x, at.y);
-      int delta = static_cast<short>(HIWORD(message.WParam));
-      for (TControl* control = ControlAt(at.x, at.y); control;
-           control = control->Parent()->AsControl()) {
-        if (control->MouseWheel(delta)) break;
-      }
-      return;
-    }
+    case WM_LBUTTONDBLCLK:
+      PressAt(ClientPoint(message.LParam));
+      return true;
+    case WM_LBUTTONUP:
+      ReleaseAt(ClientPoint(message.LParam));
+      return true;
+    case WM_MOUSEWHEEL:
+      TurnWheel(message);
+      return true;
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(message.WParam) == handle_ && LOWORD(message.LParam) == HTCLIENT) {
-        UpdateCursor();
-        message.Result = TRUE;
-        return;
-      }
-      break;
-    case WM_TIMER:
-      if (message.WParam == kHintTimer) {
-        KillTimer(handle_, kHintTimer);
-        ShowHintNow();
-        return;
-      }
-      break;
-    case WM_ACTIVATE:
-      if (LOWORD(message.WParam) != WA_INACTIVE && OnActivate) OnActivate(this);
-      break;
-    case WM_CLOSE:
-      Close();
-      return;
+      if (reinterpret_cast<HWND>(message.WParam) != handle_ || LOWORD(message.LParam) != HTCLIENT)
+        return false;
+      UpdateCursor();
+      message.Result = TRUE;
+      return true;
+  }
+  return false;
+}
+
+POINT TForm::ClientPoint(LPARAM pixels) const {
+  return LogicalPoint(static_cast<short>(LOWORD(pixels)), static_cast<short>(HIWORD(pixels)));
+}
+
+void TForm::PressAt(POINT point) {
+  HideHint();
+  pressed_ = ControlAt(point.x, point.y);
+  if (!pressed_) return;
+  SetCapture(handle_);
+  const POINT at = pressed_->FormPosition();
+  pressed_->MouseDown(point.x - at.x, point.y - at.y);
+}
+
+void TForm::ReleaseAt(POINT point) {
+  TControl* control = pressed_;
+  pressed_ = nullptr;
+  if (!control) return;
+  ReleaseCapture();
+  const POINT at = control->FormPosition();
+  control->MouseUp(point.x - at.x, point.y - at.y);
+  if (ControlAt(point.x, point.y) == control) control->Click();
+}
+
+// The wheel turns the innermost control under the mouse that takes it, else its parents.
+void TForm::TurnWheel(const TMessage& message) {
+  POINT at = {static_cast<short>(LOWORD(message.LParam)),
+              static_cast<short>(HIWORD(message.LParam))};  // screen pixels
+  ScreenToClient(handle_, &at);
+  at = LogicalPoint(at.x, at.y);
+  const int delta = static_cast<short>(HIWORD(message.WParam));
+  for (TControl* control = ControlAt(at.x, at.y); control;
+       control = control->Parent()->AsControl()) {
+    if (control->MouseWheel(delta)) break;
+  }
+}
+
+bool TForm::KeyMessage(TMessage& message) {
+  switch (message.Msg) {
     case WM_KEYDOWN:
-      if (KeyDown(message.WParam)) return;
-      break;
+      return KeyDown(message.WParam);
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the window as its close button does: a window without a system menu
       // does not get it from the system everywhere.
-      if (message.WParam == VK_F4) {
-        Close();
-        return;
-      }
-      break;
-    case WM_GETOBJECT:
-      if (static_cast<LONG>(message.LParam) == OBJID_CLIENT) {
-        message.Result = AccessibleClientResult(*this, message.WParam);
-        return;
-      }
-      break;
-    case kDpiChangedMessage:
-      ChangeDpi(LOWORD(message.WParam), reinterpret_cast<const RECT*>(message.LParam));
-      return;
+      if (message.WParam != VK_F4) return false;
+      Close();
+      return true;
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTALLKEYS;
-      return;
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_COMMAND:
-    case WM_NOTIFY:
-      if (ForwardToChild(message)) return;
-      break;
+      return true;
   }
-  message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+  return false;
+}
+
+// The window's life: activation, closing, the hint's delay, the DPI, screen readers.
+bool TForm::WindowMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_TIMER:
+      if (message.WParam != kHintTimer) return false;
+      KillTimer(handle_, kHintTimer);
+      ShowHintNow();
+      return true;
+    case WM_ACTIVATE:
+      if (LOWORD(message.WParam) != WA_INACTIVE && OnActivate) OnActivate(this);
+      return false;
+    case WM_CLOSE:
+      Close();
+      return true;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(message.LParam) != OBJID_CLIENT) return false;
+      message.Result = AccessibleClientResult(*this, message.WParam);
+      return true;
+    case kDpiChangedMessage:
+      ChangeDpi(LOWORD(message.WParam), reinterpret_cast<const RECT*>(message.LParam));
+      return true;
+  }
+  return false;
 }
 
 // Notifications a child window sends its parent go back to that control's window procedure.

@@ -107,7 +107,16 @@ class TForm : public TObject, public TContainer, public ChangeSink {
   void UpdateCursor();
   void ShowHintNow();
   void HideHint();
+  // The window procedure's parts, by concern (Form.cpp): true when the message was answered.
+  bool PaintMessage(TMessage& message);
+  bool MouseMessage(TMessage& message);
+  bool KeyMessage(TMessage& message);
+  bool WindowMessage(TMessage& message);
   bool ForwardToChild(TMessage& message);
+  POINT ClientPoint(LPARAM pixels) const;  // a mouse message's place, logical
+  void PressAt(POINT point);
+  void ReleaseAt(POINT point);
+  void TurnWheel(const TMessage& message);
 
   HWND handle_ = nullptr;
   HWND tooltip_ = nullptr;

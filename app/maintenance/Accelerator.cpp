@@ -154,14 +154,22 @@ void TfrmMainForm::RefreshAcceleratorTab() {
 
 void TfrmMainForm::lbVelocacheClick(TObject*) {
   _HARD_DRIVE* selected = SelectedDrive();
-  if (!selected || busyOperation != kIdle) return;
+  if (!selected || !ActionMayStart()) return;
   const int index = cboDrives->ItemIndex();  // the list's item, for its accelerator mark
   busyOperation = kAcceleratorSwitch;
   SetActionsBusy(true);
   // The switch may take minutes while the window's messages flow: it is withdrawn as well.
   lbVelocache->Visible = false;
   currentDrive = selected;
-  const int n = currentDrive->InterfaceIndex;
+  // The installer names a disk by its position among the disks, which shifts when a disk
+  // before it goes: the position is taken from the drive as it is found right now.
+  DriveTarget target = TargetOf(*selected);
+  _HARD_DRIVE found;
+  if (!ReconfirmTarget(target, found)) {
+    SetActionsBusy(false);
+    return;
+  }
+  const int n = found.InterfaceIndex;
   const bool switchOff = lbVelocache->Tag == 1;
   const int wanted = switchOff ? 0 : 1;
   const int answer = switchOff ? DisableAccelerator(n) : EnableAccelerator(n);

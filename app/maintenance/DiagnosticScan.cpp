@@ -84,6 +84,10 @@ void TfrmMainForm::lbScanClick(TObject*) {
     ResetSpeedTest();
     return;
   }
+  // A rescan rebuilding the list, or another action, lets no scan start: the selection may
+  // name a record being replaced.
+  if (!ActionMayStart()) return;
+  const _HARD_DRIVE* selected = SelectedDrive();
   lbScan->Tag = 1;
   lbScanW->Caption = Text(51);
   ArrangeLocalisedControls();
@@ -96,16 +100,21 @@ void TfrmMainForm::lbScanClick(TObject*) {
   busyOperation = kScanRead;
   SetActionsBusy(true);
 
-  if (_HARD_DRIVE* selected = SelectedDrive()) currentDrive = selected;
-  if (!currentDrive || currentDrive->VolumeRoots.empty()) {
-    ShowMessageBox(Text(71), 71, "", "", kInformation);
+  // The test file is written to the chosen drive's first volume as it is found right now,
+  // never to the letter of a list that may be out of date.
+  auto refuse = [this](bool noVolume) {
+    if (noVolume) ShowMessageBox(Text(71), 71, "", "", kInformation);
     ResetSpeedTest();
-    return;
-  }
+  };
+  if (!selected || selected->VolumeRoots.empty()) return refuse(true);
+  DriveTarget target = TargetOf(*selected);
+  _HARD_DRIVE found;
+  if (!ReconfirmTarget(target, found)) return refuse(false);  // its message was shown
+  if (found.VolumeRoots.empty()) return refuse(true);
   // The first four characters of the root ("D:\" and its zero), widened; always terminated,
   // whatever the entry holds.
   wchar_t root[5] = {};
-  const std::string& first = currentDrive->VolumeRoots[0];
+  const std::string& first = found.VolumeRoots[0];
   for (size_t i = 0; i < 4 && i < first.size(); ++i)
     root[i] = static_cast<wchar_t>(static_cast<unsigned char>(first[i]));
 

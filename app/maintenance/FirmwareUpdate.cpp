@@ -17,6 +17,7 @@
 using namespace ui;
 
 void TfrmMainForm::lbUpdateClick(TObject*) {
+  if (!ActionMayStart()) return;  // the list is being rebuilt, or another action runs
   busyOperation = kFirmwareUpdate;
   SetActionsBusy(true);
   CheckFirmwareUpdate();
@@ -29,7 +30,7 @@ void TfrmMainForm::FWUpdate1Click(TObject*) {
     ShowMessageBox(Text(32), 32, "", "", kInformation);
     return;
   }
-  if (busyOperation != kIdle) {
+  if (!ActionMayStart()) {
     LogFirmware("Firmware update: refused while another operation runs", LogColour::Yellow);
     return;
   }
@@ -41,6 +42,7 @@ void TfrmMainForm::LogFirmware(const std::string& line, uint32_t colour) {
 }
 
 std::string TfrmMainForm::FirmwareQueryName() {
+  firmwareTarget = DriveTarget();  // no tool starts without a drive that was queried
   const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return "";
   const _HARD_DRIVE& drive = *selected;
@@ -60,6 +62,7 @@ std::string TfrmMainForm::FirmwareQueryName() {
   route.TimeoutSeconds = 60;
   std::string name;
   if (device->ReadVendorFirmware(drive.DevicePath, commandLog, route, name) != 1) return "";
+  firmwareTarget = TargetOf(drive);
   return name;
 }
 

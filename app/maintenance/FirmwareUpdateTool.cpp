@@ -72,6 +72,14 @@ void TfrmMainForm::StartWindowsUpdateTool(const std::string& archive) {
     ShellOpen(folder);
     return;
   }
+  // The download may have taken minutes: the tool starts only while the drive that was
+  // queried is still there as it was.
+  _HARD_DRIVE found;
+  if (!ReconfirmTarget(firmwareTarget, found)) {  // a target without a serial is never found
+    LogFirmware("Firmware update: the tool was not started, the drive is not as queried",
+                LogColour::Red);
+    return;
+  }
   ShellOpen(tool);
 }
 

@@ -16,12 +16,18 @@ bool TfrmMainForm::OfferUnlock(_HARD_DRIVE& drive) {
     ShowMessageBox(Text(94) + description, 94, "", "", kError);
     return false;
   }
+  DriveTarget target = TargetOf(drive);
   if (!ShowMessageBox(Text(93) + description, 93, "", "", kQuestion, true)) return false;
-  _COMMAND_ROUTE route = RouteForDrive(drive);
+  // The question was open long enough for a replug: the unlock goes to the drive as it is
+  // found now, and only when it is the one the user was asked about.
+  _HARD_DRIVE found;
+  if (!ReconfirmTarget(target, found, 92)) return false;
+  _COMMAND_ROUTE route = RouteForDrive(found);
   const ResultCode result = device->UnlockInterruptedErase(
-      drive.DevicePath, drive.Identify.serialNumber, commandLog, route);
+      found.DevicePath, found.Identify.serialNumber, commandLog, route);
   if (result == Result::Pass) {
-    device->Identify(drive.DevicePath, commandLog, route, drive.Identify);
+    device->Identify(found.DevicePath, commandLog, route, found.Identify);
+    drive = found;
     ShowMessageBox(Text(95), 95, "", "", kInformation);
     return true;
   }

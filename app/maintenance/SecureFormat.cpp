@@ -2,15 +2,18 @@
 // worker and its report.
 //
 // The flow is bound to the drive the user chose, never to "the selected entry": it keeps
-// its own copy of the record (`eraseTarget`), counts as busy from the click so that no
-// rescan replaces the window's records while a question is open (the deferred rescan runs
-// once it is over), finds the drive again by model and serial number after every question,
-// and the library refuses a drive at the path that names another serial. The disk Windows
-// runs from is refused, and the drive's volumes stay locked and dismounted while it is
-// erased.
+// its own copy of the record (`eraseTarget`) and what the user confirmed of it
+// (`eraseChosen`), counts as busy from the click so that no rescan replaces the window's
+// records while a question is open (the deferred rescan runs once it is over), finds the
+// drive again after every question and asks again when its path, bus or volumes changed,
+// and the library refuses a drive at the path that names another serial. A disk Windows
+// runs from is refused (any disk, while Windows' disks are unknown), and every volume on the
+// drive, letter or not, stays locked and dismounted while it is erased.
 #include "app/MainForm.h"
 #include "disklib/discovery/DriveRoute.h"
+#include "disklib/discovery/DiskNumber.h"
 #include "disklib/discovery/DriveTexts.h"
+#include "disklib/discovery/MachineVolumes.h"
 #include "disklib/discovery/Texts.h"
 #include "maintenance/SecureEraseThread.h"
 #include "maintenance/SystemVolumes.h"
@@ -25,20 +28,49 @@ bool SameDrive(const _HARD_DRIVE& a, const _HARD_DRIVE& b) {
          text::Trim(a.Identify.model) == text::Trim(b.Identify.model);
 }
 
-std::string WithRoot(std::string text, const std::string& root) {
-  text::ReplaceAll(text, "%s", root.substr(0, 2));
+std::string WithVolume(std::string text, const std::string& pathOrName) {
+  text::ReplaceAll(text, "%s", VolumeInText(pathOrName));
   return text;
+}
+
+// The text that refuses a disk Windows runs from (0 when it is not one) and the volume it
+// names: 97 for a volume that spans disks or has no letter, which the user may not know to
+// be Windows' own; 90 for a letter of this disk; 96 when Windows' disks are unknown.
+int WindowsDiskRefusal(const _HARD_DRIVE& drive, const std::vector<_VOLUME>& machineVolumes,
+                       std::string& named) {
+  uint32_t number = 0;
+  if (!DiskNumberOfPath(drive.PhysicalDrivePath, number)) {
+    named = drive.PhysicalDrivePath;
+    return 96;
+  }
+  const WindowsDiskCheck check = CheckWindowsDisk(number, machineVolumes);
+  named = check.volume;
+  if (check.outcome == WindowsDiskCheck::kUnknown) return 96;
+  if (check.outcome == WindowsDiskCheck::kNotWindowsDisk) return 0;
+  for (const _VOLUME& volume : machineVolumes)
+    if (VolumeShownName(volume) == check.volume &&
+        (volume.Disks.size() > 1 || volume.Paths.empty() || !IsLetterRoot(volume.Paths[0])))
+      return 97;
+  return 90;
 }
 
 }  // namespace
 
 std::string TfrmMainForm::DriveDescription(const _HARD_DRIVE& drive) const {
-  std::string letters;
-  for (const std::string& root : drive.VolumeRoots) letters += root.substr(0, 2);
+  // Letters one after the other ("C:D:"), then each mount folder.
+  std::string letters, folders;
+  for (const _VOLUME& volume : drive.Volumes)
+    for (const std::string& path : volume.Paths)
+      if (IsLetterRoot(path))
+        letters += VolumeInText(path);
+      else
+        folders += " " + path;
   std::string description = text::Trim(drive.Identify.model) + "\nS/N " +
                             text::Trim(drive.Identify.serialNumber) + "\n" +
                             std::to_string(drive.Identify.capacityGB) + " GB";
-  if (!letters.empty()) description += "  [" + letters + "]";
+  const std::string paths = letters.empty() && !folders.empty() ? folders.substr(1)
+                                                                : letters + folders;
+  if (!paths.empty()) description += "  [" + paths + "]";
   return description;
 }
 
@@ -46,21 +78,22 @@ void TfrmMainForm::lbFormatClick(TObject*) {
   _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
   // A second click while a long action runs must not start a second worker on the drive.
-  if (busyOperation != kIdle || eraseWorker || !device) return;
+  if (!ActionMayStart() || eraseWorker || !device) return;
   rememberedIndex = cboDrives->ItemIndex();
   currentDrive = selected;
   isPcie = currentDrive->PciBusNumber > 0;
   if (isPcie) return;  // the tab does not offer it; the erase commands are ATA ones
 
   eraseTarget = *currentDrive;
+  eraseChosen = TargetOf(eraseTarget);
   busyOperation = kSecureFormat;  // device changes wait from here on
   if (!ConfirmSecureFormat() || !StartSecureErase()) busyOperation = kIdle;
 }
 
 bool TfrmMainForm::ConfirmSecureFormat() {
-  const std::string systemRoot = FirstSystemRoot(eraseTarget.VolumeRoots, SystemVolumeLetters());
-  if (!systemRoot.empty()) {
-    ShowMessageBox(WithRoot(Text(90), systemRoot), 90, "", "", kError);
+  std::string named;
+  if (const int refusal = WindowsDiskRefusal(eraseTarget, enumerator->MachineVolumes(), named)) {
+    ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
     return false;
   }
   if (eraseTarget.Identify.securityEnabled128 && eraseTarget.Identify.locked &&
@@ -78,18 +111,7 @@ bool TfrmMainForm::ConfirmSecureFormat() {
 }
 
 bool TfrmMainForm::FindEraseTarget() {
-  std::vector<_HARD_DRIVE> found;
-  enumerator->DisableFirmwareFilter();
-  enumerator->Scan(found);
-  const _HARD_DRIVE* match = nullptr;
-  int matches = 0;
-  for (const _HARD_DRIVE& drive : found)
-    if (SameDrive(drive, eraseTarget)) match = &drive, ++matches;
-  if (matches != 1) {
-    ShowMessageBox(Text(92), 92, "", "", kError);
-    return false;
-  }
-  eraseTarget = *match;
+  if (!ReconfirmTarget(eraseChosen, eraseTarget, 92)) return false;
   // The window's record of the same drive shows what was read (its security state).
   if (rememberedIndex >= 0 && rememberedIndex < static_cast<int>(drives.size()) &&
       SameDrive(drives[rememberedIndex], eraseTarget))
@@ -99,14 +121,14 @@ bool TfrmMainForm::FindEraseTarget() {
 
 bool TfrmMainForm::StartSecureErase() {
   // Checked again on the volumes found last: a replug may have brought other letters.
-  const std::string systemRoot = FirstSystemRoot(eraseTarget.VolumeRoots, SystemVolumeLetters());
-  if (!systemRoot.empty()) {
-    ShowMessageBox(WithRoot(Text(90), systemRoot), 90, "", "", kError);
+  std::string named;
+  if (const int refusal = WindowsDiskRefusal(eraseTarget, enumerator->MachineVolumes(), named)) {
+    ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
     return false;
   }
   std::string refused;
-  if (!eraseLocks.LockAll(eraseTarget.VolumeRoots, commandLog, refused)) {
-    ShowMessageBox(WithRoot(Text(91), refused), 91, "", "", kError);
+  if (!eraseLocks.LockAll(eraseTarget.Volumes, commandLog, refused)) {
+    ShowMessageBox(WithVolume(Text(91), refused), 91, "", "", kError);
     return false;
   }
 

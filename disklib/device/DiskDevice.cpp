@@ -50,6 +50,18 @@ void DiskDevice::AddLogLines(CommandLog& log, const std::vector<std::string>& te
   for (const auto& text : texts) AddLog(log, text, colour);
 }
 
+void DiskDevice::AddResultLog(CommandLog& log, ResultCode code) {
+  AddLog(log, std::string(ResultText(code).message) + " - Error Code = " + ResultText(code).code,
+         LogColour::Red);
+}
+
+DWORD DiskDevice::LogControlFailure(CommandLog& log) {
+  const DWORD error = os::GetLastError();
+  AddLog(log, "DeviceIoControl " + LastErrorText() + " (error " + std::to_string(error) + ")",
+         LogColour::Red);
+  return error;
+}
+
 std::string DiskDevice::LastErrorText() {
   DWORD error = os::GetLastError();
   char* message = nullptr;

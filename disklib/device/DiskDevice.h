@@ -14,6 +14,7 @@
 #include "disklib/device/Identify.h"
 #include "disklib/device/NvmeRecords.h"
 #include "disklib/device/ResultCodes.h"
+#include "disklib/device/SelfTestRecords.h"
 #include "disklib/device/SecurityBlock.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/device/VendorUnique.h"
@@ -37,6 +38,10 @@ class DiskDevice {
   static void AddLogLines(CommandLog& log, const std::vector<std::string>& texts,
                           uint32_t colour);
   static std::string LastErrorText();
+  // "<message> - Error Code = <code>" of a result, in red.
+  static void AddResultLog(CommandLog& log, ResultCode code);
+  // Logs a failed DeviceIoControl with the system's error text and number; returns the number.
+  static DWORD LogControlFailure(CommandLog& log);
   static const ErrorRow& ResultText(ResultCode code) { return ErrorTableRow(code); }
 
   // --- Buffers (DiskDevice.cpp); each returns false when it could not allocate.
@@ -139,7 +144,7 @@ class DiskDevice {
 
   // --- NVMe through the protocol-specific query (NvmeQuery.cpp). Each logs the request and
   // returns 1 with the record filled, 207 when the system or the controller refuses, 208
-  // for an answer shorter than the page, 209 when the controller keeps no such log, 210 for
+  // for an answer shorter than the page, 209 when the controller keeps no such log, 215 for
   // an answer whose descriptor is not laid out as documented.
   ResultCode NvmeIdentifyController(const std::string& path, CommandLog& log,
                                     _NVME_CONTROLLER& controller);
@@ -147,6 +152,25 @@ class DiskDevice {
   ResultCode NvmeIdentifyNamespace(const std::string& path, CommandLog& log,
                                    _NVME_NAMESPACE& space);
   ResultCode NvmeHealthLog(const std::string& path, CommandLog& log, _NVME_HEALTH& health);
+  // --- The drive's own self-tests. ATA (AtaSelfTest.cpp): the status from S.M.A.R.T. READ
+  // DATA, the start (short, extended or abort, in off-line mode) and the log: 07h through
+  // READ LOG EXT when IDENTIFY announces the general purpose log and its directory lists the
+  // log, else 06h. NVMe (NvmeSelfTest.cpp): OACS from Identify Controller, the log page 06h
+  // through the protocol-specific query (it carries the status too), Device Self-test
+  // through IOCTL_STORAGE_PROTOCOL_COMMAND, which `protocolCommand` says the system has
+  // (Windows 10 version 1903 and later). A drive that does not say it has self-tests gets
+  // no self-test command and the result 210; a start or abort with a non-empty
+  // `serialNumber` first checks the drive is that one (122 otherwise, nothing sent).
+  ResultCode AtaSelfTestStatus(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                               _SELF_TEST_STATUS& status);
+  ResultCode AtaSelfTestStart(const std::string& path, const std::string& serialNumber,
+                              CommandLog& log, _COMMAND_ROUTE& route, SelfTestKind kind);
+  ResultCode AtaSelfTestLog(const std::string& path, CommandLog& log, _COMMAND_ROUTE& route,
+                            _SELF_TEST_LOG& selfTestLog);
+  ResultCode NvmeSelfTestStatus(const std::string& path, CommandLog& log, bool protocolCommand,
+                                _SELF_TEST_STATUS& status, _SELF_TEST_LOG& selfTestLog);
+  ResultCode NvmeSelfTestStart(const std::string& path, const std::string& serialNumber,
+                               CommandLog& log, bool protocolCommand, SelfTestKind kind);
   // The page the last successful NVMe request read.
   const std::vector<uint8_t>& NvmePage() const { return nvmePage_; }
 
@@ -231,6 +255,21 @@ class DiskDevice {
   ResultCode NvmeQuery(HANDLE handle, CommandLog& log, const NvmeRequest& request,
                        uint32_t length);
   uint32_t NvmeNamespaceOf(HANDLE handle, CommandLog& log);
+  // One NVMe admin command without data through IOCTL_STORAGE_PROTOCOL_COMMAND
+  // (NvmeSelfTest.cpp): 1, 207 when the system refuses the call, 208 for a short answer, 212
+  // when the controller completes it with an error status.
+  ResultCode NvmeAdminCommand(HANDLE handle, CommandLog& log, const char* name,
+                              const uint8_t (&command)[64]);
+  // True (logged with 211) when a test runs and `kind` would start another: one at a time.
+  static bool SelfTestRunsAlready(CommandLog& log, const _SELF_TEST_STATUS& status,
+                                  SelfTestKind kind);
+  // The self-test status of an open ATA drive: S.M.A.R.T. ENABLE OPERATIONS, READ DATA.
+  ResultCode ReadAtaSelfTestStatus(HANDLE handle, CommandLog& log, _COMMAND_ROUTE& route,
+                                   _SELF_TEST_STATUS& status);
+  // Identify Controller and the self-test log of an open NVMe drive.
+  ResultCode ReadNvmeSelfTest(HANDLE handle, CommandLog& log, bool protocolCommand,
+                              _NVME_CONTROLLER& controller, _SELF_TEST_STATUS& status,
+                              _SELF_TEST_LOG& selfTestLog);
   std::vector<uint8_t> nvmePage_;
 
   ResultCode SecureEraseSequence(HANDLE handle, const std::string* serialNumber,

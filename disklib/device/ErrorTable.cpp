@@ -216,7 +216,12 @@ const ErrorRow kErrorTable[kErrorTableRows] = {
     /* 207 */ {"NVMe Query Failed", "E101"},
     /* 208 */ {"NVMe Reply Too Short", "E102"},
     /* 209 */ {"NVMe Log Page Not Supported", "E103"},
-    /* 210 */ {"NVMe Reply Malformed", "E104"},
+    /* 210 */ {"Self-Test Not Supported", "E201"},
+    /* 211 */ {"Self-Test Already Running", "E202"},
+    /* 212 */ {"Self-Test Command Refused", "E203"},
+    /* 213 */ {"Self-Test Needs Windows 10 Version 1903", "E204"},
+    /* 214 */ {"Self-Test Log Malformed", "E205"},
+    /* 215 */ {"NVMe Reply Malformed", "E104"},
 };
 
 }  // namespace

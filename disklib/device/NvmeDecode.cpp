@@ -59,7 +59,9 @@ bool DecodeNvmeController(const uint8_t* page, size_t length, _NVME_CONTROLLER& 
   c.serialNumber = Field(page + 4, 20);
   c.model = Field(page + 24, 40);
   c.firmwareRevision = Field(page + 64, 8);
+  c.optionalAdminCommands = static_cast<uint16_t>(Little(page + 256, 2));
   c.logPageAttributes = page[261];
+  c.extendedSelfTestMinutes = static_cast<uint16_t>(Little(page + 316, 2));
   c.warningTemperatureKelvin = static_cast<uint16_t>(Little(page + 266, 2));
   c.criticalTemperatureKelvin = static_cast<uint16_t>(Little(page + 268, 2));
   c.totalCapacityBytes = Counter(page + 280);

@@ -50,15 +50,12 @@ ResultCode DiskDevice::NvmeQuery(HANDLE handle, CommandLog& log, const NvmeReque
                                       static_cast<DWORD>(buffer.size()), buffer.data(),
                                       static_cast<DWORD>(buffer.size()), &returned, nullptr);
   if (!ok) {
-    const DWORD error = os::GetLastError();
-    AddLog(log, "DeviceIoControl " + LastErrorText() + " (error " + std::to_string(error) + ")",
-           LogColour::Red);
+    const DWORD error = LogControlFailure(log);
     // A controller that does not keep a log page fails the request as an invalid one.
     const ResultCode code = request.dataType == NVMeDataTypeLogPage && error == ERROR_INVALID_FUNCTION
                                 ? Result::NvmeLogNotSupported
                                 : Result::NvmeQueryFailed;
-    AddLog(log, std::string(ResultText(code).message) + " - Error Code = " + ResultText(code).code,
-           LogColour::Red);
+    AddResultLog(log, code);
     return code;
   }
   // The answer: Version and Size, then the request as the driver completed it.
@@ -86,8 +83,7 @@ ResultCode DiskDevice::NvmeQuery(HANDLE handle, CommandLog& log, const NvmeReque
                     std::to_string(done.ProtocolDataLength) + " of " + std::to_string(length),
            LogColour::Red);
     const ResultCode code = Result::NvmeReplyTooShort;
-    AddLog(log, std::string(ResultText(code).message) + " - Error Code = " + ResultText(code).code,
-           LogColour::Red);
+    AddResultLog(log, code);
     return code;
   }
   const auto pageStart = buffer.begin() + static_cast<std::ptrdiff_t>(dataStart);

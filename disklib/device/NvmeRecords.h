@@ -29,6 +29,8 @@ constexpr size_t kNvmeHealthLogBytes = 512;
 constexpr uint8_t kNvmeHealthLogId = 0x02;
 constexpr uint32_t kNvmeAllNamespaces = 0xFFFFFFFFu;
 
+constexpr uint16_t kNvmeOacsSelfTest = 0x0010;
+
 // Bits of the critical warning byte.
 namespace NvmeWarning {
 constexpr uint8_t SpareBelowThreshold = 0x01;
@@ -44,7 +46,9 @@ struct _NVME_CONTROLLER {
   std::string serialNumber;      // blanks trimmed
   std::string model;             // blanks trimmed
   std::string firmwareRevision;  // blanks trimmed
+  uint16_t optionalAdminCommands = 0;      // OACS; bit 4: Device Self-test
   uint8_t logPageAttributes = 0;
+  uint16_t extendedSelfTestMinutes = 0;    // EDSTT
   uint16_t warningTemperatureKelvin = 0;   // 0: the controller reports none
   uint16_t criticalTemperatureKelvin = 0;  // 0: the controller reports none
   NvmeCounter totalCapacityBytes;          // 0: not reported

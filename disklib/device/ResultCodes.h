@@ -1,4 +1,4 @@
-// Result codes: indices into the 210-row error table. 1 is success, 0 a general failure.
+// Result codes: indices into the 215-row error table. 1 is success, 0 a general failure.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +51,20 @@ constexpr ResultCode HardwareModelFailed = 178;
 constexpr ResultCode NvmeQueryFailed = 207;
 constexpr ResultCode NvmeReplyTooShort = 208;
 constexpr ResultCode NvmeLogNotSupported = 209;
-constexpr ResultCode NvmeReplyMalformed = 210;
+// The drive's own self-tests: the drive does not say it has them (nothing was sent to start
+// one); a test already runs (abort it first); the drive or controller refused the command;
+// the system has no route for it (NVMe before Windows 10 version 1903); a log page whose
+// index points outside it.
+constexpr ResultCode SelfTestNotSupported = 210;
+constexpr ResultCode SelfTestAlreadyRunning = 211;
+constexpr ResultCode SelfTestRefused = 212;
+constexpr ResultCode SelfTestNeedsNewerWindows = 213;
+constexpr ResultCode SelfTestLogMalformed = 214;
+// The NVMe answer whose descriptor is not the documented one (numbered after the self-tests).
+constexpr ResultCode NvmeReplyMalformed = 215;
 }  // namespace Result
 
-constexpr int kErrorTableRows = 211;
+constexpr int kErrorTableRows = 216;
 
 struct ErrorRow {
   const char* message;

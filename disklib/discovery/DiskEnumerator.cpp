@@ -36,9 +36,11 @@ bool DiskEnumerator::Scan(std::vector<_HARD_DRIVE>& drives) {
     drives.clear();
     Drives.clear();
     ScanLog.clear();
-    volumesCollected_ = false;
     interfacesIndexed_ = false;
     RescanHardware();
+    // Read even when no disk is found: MachineVolumes() answers for this scan.
+    machineVolumes_ = ReadMachineVolumes(ScanLog);
+    volumesCollected_ = true;
     CollectUsbDevices();
     WalkDeviceTree();
     drives = Drives;

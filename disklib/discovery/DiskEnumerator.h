@@ -14,6 +14,7 @@
 #include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/DeviceNode.h"
 #include "disklib/discovery/HardDrive.h"
+#include "disklib/discovery/MachineVolumes.h"
 #include "disklib/system/OS.h"
 #include "disklib/usb/UsbDevice.h"
 #include "platform/wintypes.h"
@@ -48,8 +49,13 @@ class DiskEnumerator {
   int32_t DecodeFirmwareRevision(const std::string& text);
 
   // --- Volumes (Volumes.cpp)
-  bool CollectVolumes();
   bool FindPhysicalDrive(const std::string& devicePath, std::string& physicalDrivePath);
+  // Every volume of the machine as the last scan mapped it, letter or not.
+  const std::vector<_VOLUME>& MachineVolumes() const { return machineVolumes_.volumes; }
+  // Whether the last scan mapped every volume of the machine to its disks.
+  bool MachineVolumesComplete() const { return machineVolumes_.complete; }
+  // Frees the volume list until the next scan reads it again.
+  void ForgetVolumes() { machineVolumes_ = MachineVolumeList(); }
 
   std::unique_ptr<UsbDevice> Usb;
   std::vector<_USBDEVICE> UsbDevices;
@@ -57,8 +63,6 @@ class DiskEnumerator {
   HMACHINE Machine = nullptr;
   _DEVICE_NODE RootNode;
   std::string SystemRoot;
-  _DRIVE_NAME_LETTER ScratchVolume;
-  std::vector<_DRIVE_NAME_LETTER> Volumes;
   std::vector<_HARD_DRIVE> Drives;
   char MachineName[260] = {};
   int32_t LastOpenError = 0;
@@ -80,8 +84,9 @@ class DiskEnumerator {
   // With KeepCommandLogs on, the scan keeps the command log of every drive, by device path.
   bool KeepCommandLogs = false;
   std::map<std::string, CommandLog> CommandLogs;
-  // The scan's own log: one line per disk the last scan left out, with the reason. Kept
-  // for support transcripts; the window never shows it.
+  // The scan's own log: one line per disk the last scan left out, with the reason, and one
+  // per volume whose disks could not be read. Kept for support transcripts; the window
+  // never shows it.
   CommandLog ScanLog;
   // The window rebuilds its drive list under this lock; no operation here enters it.
   std::recursive_mutex CriticalSection;
@@ -125,7 +130,7 @@ class DiskEnumerator {
   // Per scan: the volume list is read once and the disk interface list indexed once, so
   // the scan's cost grows linearly with the machine.
   bool volumesCollected_ = false;
-  bool volumesOk_ = false;
+  MachineVolumeList machineVolumes_;
   std::unordered_map<DEVINST, int> interfaceIndex_;
   bool interfacesIndexed_ = false;
 };

@@ -11,11 +11,13 @@
 #include "disklib/usb/UsbRecords.h"
 #include "platform/wintypes.h"
 
-// One volume: its root and the physical drive that holds it.
-struct _DRIVE_NAME_LETTER {
-  std::string PhysicalDrivePath;  // "\\.\PhysicalDrive" + device number
-  std::string Root;               // "C:\"
-  int32_t DriveType = 0;          // GetDriveTypeA: 2 removable, 3 fixed, 6 RAM disk
+// One volume of the machine and the disks its extents lie on.
+struct _VOLUME {
+  std::string Name;                // "\\?\Volume{...}\" as FindFirstVolumeW gives it
+  std::vector<std::string> Paths;  // its letter roots ("C:\") first, then mount folders ("D:\data\"); may be empty
+  std::vector<uint32_t> Disks;     // device numbers of the disks holding an extent, ascending, unique
+  bool DisksKnown = false;         // false: the extents query failed, the volume may lie on any disk
+  int32_t DriveType = 0;           // GetDriveType of its first path (or of its name when it has none)
 };
 
 struct _HARD_DRIVE {
@@ -83,7 +85,10 @@ struct _HARD_DRIVE {
   uint8_t RemovableMedia = 0;
   uint8_t HasAddress = 0;
   int32_t Address = 0;
-  std::vector<std::string> VolumeRoots;
+  std::vector<std::string> VolumeRoots;  // letter roots of the volumes on this disk ("C:\")
+  std::vector<_VOLUME> Volumes;          // every volume with an extent on this disk, all its paths
+  uint8_t VolumesComplete = 0;  // 1: every volume of the machine was mapped; 0: some volume's
+                                // disks are unknown and it may lie on this disk
   SCSI_ADDRESS ScsiAddress{};
   SCSI_ADDRESS ScsiAddressCopy{};
   std::string Location;

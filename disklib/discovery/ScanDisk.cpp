@@ -152,24 +152,6 @@ void DiskEnumerator::ReadDiskNode(_HARD_DRIVE& drive, const _DEVICE_NODE& disk) 
   drive.Description = disk.Value(kPropDescription);
 }
 
-// 6. Volumes: the machine's list is read once per scan.
-DiskEnumerator::ScanReason DiskEnumerator::MatchVolumes(_HARD_DRIVE& drive) {
-  if (!volumesCollected_) {
-    volumesOk_ = CollectVolumes();
-    volumesCollected_ = true;
-  }
-  if (!volumesOk_ || Volumes.empty()) return "the machine lists no volume";
-  if (!FindPhysicalDrive(drive.DevicePath, drive.PhysicalDrivePath))
-    return "no physical drive number (IOCTL_STORAGE_GET_DEVICE_NUMBER failed)";
-  for (const auto& volume : Volumes) {
-    if (volume.PhysicalDrivePath != drive.PhysicalDrivePath) continue;
-    if (volume.Root == SystemRoot) drive.IsSystemDisk = 1;
-    if (ExcludeRemovable && volume.DriveType == DRIVE_REMOVABLE)
-      return "removable volume " + volume.Root + " (removable drives are excluded)";
-    drive.VolumeRoots.push_back(volume.Root);
-  }
-  return std::nullopt;
-}
 
 // 7. Storage device descriptor.
 DiskEnumerator::ScanReason DiskEnumerator::ReadDescriptor(_HARD_DRIVE& drive,

@@ -1,14 +1,12 @@
-// The machine's volume letters and the physical drive each lives on.
-#include <cstdio>
-#include <cstring>
-#include <vector>
+// The physical drive a device path opens to, and the volumes of the disk being scanned.
+#include <algorithm>
 
 #include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DiskNumber.h"
+#include "disklib/discovery/Texts.h"
 #include "platform/os.h"
 
 namespace {
-
-const char kPhysicalDrive[] = "\\\\.\\PhysicalDrive";
 
 // The device number of what `path` opens, or false.
 bool DeviceNumberOf(const std::string& path, DWORD& number) {
@@ -26,39 +24,40 @@ bool DeviceNumberOf(const std::string& path, DWORD& number) {
   return true;
 }
 
-std::string PhysicalDrivePath(DWORD number) {
-  char path[64];
-  std::snprintf(path, sizeof path, "%s%d", kPhysicalDrive, static_cast<int>(number));
-  return path;
-}
-
 }  // namespace
-
-bool DiskEnumerator::CollectVolumes() {
-  const DWORD needed = os::GetLogicalDriveStringsA(0, nullptr);
-  if (needed == 0) return false;
-  std::vector<char> buffer(needed + 1, 0);
-  if (os::GetLogicalDriveStringsA(needed, buffer.data()) == 0) return false;
-  Volumes.clear();
-  for (const char* root = buffer.data(); *root && root < buffer.data() + needed;
-       root += std::strlen(root) + 1) {
-    const UINT type = os::GetDriveTypeA(root);
-    if (type != DRIVE_REMOVABLE && type != DRIVE_FIXED && type != DRIVE_RAMDISK) continue;
-    DWORD number = 0;
-    if (!DeviceNumberOf(std::string("\\\\.\\") + std::string(root, 2), number)) continue;
-    ScratchVolume.PhysicalDrivePath = PhysicalDrivePath(number);
-    ScratchVolume.Root = root;
-    ScratchVolume.DriveType = static_cast<int32_t>(type);
-    Volumes.push_back(ScratchVolume);
-  }
-  return true;
-}
 
 bool DiskEnumerator::FindPhysicalDrive(const std::string& devicePath,
                                        std::string& physicalDrivePath) {
   physicalDrivePath.clear();
   DWORD number = 0;
   if (!DeviceNumberOf(devicePath, number)) return false;
-  physicalDrivePath = PhysicalDrivePath(number);
+  physicalDrivePath = PhysicalDrivePathOf(number);
   return true;
+}
+
+// 6. Volumes: every volume with an extent on the disk, read once per scan.
+DiskEnumerator::ScanReason DiskEnumerator::MatchVolumes(_HARD_DRIVE& drive) {
+  if (!volumesCollected_) {
+    machineVolumes_ = ReadMachineVolumes(ScanLog);
+    volumesCollected_ = true;
+  }
+  if (!machineVolumes_.listed || machineVolumes_.volumes.empty())
+    return "the machine lists no volume";
+  if (!FindPhysicalDrive(drive.DevicePath, drive.PhysicalDrivePath))
+    return "no physical drive number (IOCTL_STORAGE_GET_DEVICE_NUMBER failed)";
+  uint32_t number = 0;
+  DiskNumberOfPath(drive.PhysicalDrivePath, number);
+  for (const _VOLUME& volume : machineVolumes_.volumes) {
+    if (!std::binary_search(volume.Disks.begin(), volume.Disks.end(), number)) continue;
+    for (const std::string& path : volume.Paths)
+      if (text::SameIgnoringCase(path, SystemRoot)) drive.IsSystemDisk = 1;
+    if (ExcludeRemovable && volume.DriveType == DRIVE_REMOVABLE)
+      return "removable volume " + VolumeShownName(volume) + " (removable drives are excluded)";
+    drive.Volumes.push_back(volume);
+    for (const std::string& path : volume.Paths)
+      if (IsLetterRoot(path)) drive.VolumeRoots.push_back(path);
+  }
+  std::sort(drive.VolumeRoots.begin(), drive.VolumeRoots.end());
+  drive.VolumesComplete = machineVolumes_.complete ? 1 : 0;
+  return std::nullopt;
 }

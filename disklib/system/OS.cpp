@@ -146,6 +146,12 @@ OS::OS() {
   }
 }
 
+bool OS::HasNvmeSelfTestRoute() {
+  OSVERSIONINFOEXA info;
+  if (!ProbeVersionInfo(info)) return false;
+  return info.dwMajorVersion > 10 || (info.dwMajorVersion == 10 && info.dwBuildNumber >= 18362);
+}
+
 bool OS::ProbeVersionInfo(OSVERSIONINFOEXA& info) {
   std::memset(&info, 0, sizeof(info));
   info.dwOSVersionInfoSize = sizeof(info);

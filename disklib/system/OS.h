@@ -42,6 +42,10 @@ class OS {
   // where GetVersionEx reports a compatibility one. True only when all fields were found.
   bool ProbeVersionInfo(OSVERSIONINFOEXA& info);
 
+  // Whether Windows passes an NVMe Device Self-test through IOCTL_STORAGE_PROTOCOL_COMMAND:
+  // Windows 10 version 1903 (build 18362) and later.
+  bool HasNvmeSelfTestRoute();
+
   static bool IsNative64();
   static bool IsNativeIA64();
   // The file's "FileVersion" text; the result is its leading number times 100 (non-zero

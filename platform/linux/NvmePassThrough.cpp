@@ -103,4 +103,49 @@ IoctlOutcome NvmeProtocolQuery(bool nvmeDisk, uint32_t deviceNamespace, const vo
   return outcome;
 }
 
+IoctlOutcome NvmeProtocolCommand(bool nvmeDisk, const void* in, DWORD inSize, void* out,
+                                 DWORD outSize, const NvmeAdminCall& admin) {
+  namespace pc = protocol_command;
+  constexpr size_t kCommandAt = offsetof(STORAGE_PROTOCOL_COMMAND, Command);
+  constexpr size_t kWhole = kCommandAt + pc::kNvmeCommandLength;
+  if (!in || inSize < kWhole || !out || outSize < kWhole) return Failed(ERROR_INVALID_PARAMETER);
+  STORAGE_PROTOCOL_COMMAND header{};
+  std::memcpy(&header, in, kCommandAt);
+  uint8_t entry[pc::kNvmeCommandLength];
+  std::memcpy(entry, static_cast<const uint8_t*>(in) + kCommandAt, sizeof entry);
+  if (header.Version != pc::kStructureVersion || header.Length != sizeof(STORAGE_PROTOCOL_COMMAND) ||
+      header.CommandLength != pc::kNvmeCommandLength)
+    return Failed(ERROR_INVALID_PARAMETER);
+  if (!nvmeDisk || header.ProtocolType != ProtocolTypeNvme ||
+      header.CommandSpecific != pc::kNvmeAdminCommand || header.DataToDeviceTransferLength != 0 ||
+      header.DataFromDeviceTransferLength != 0)
+    return Failed(ERROR_NOT_SUPPORTED);
+
+  const auto dword = [&](size_t at) {
+    return static_cast<uint32_t>(entry[at] | entry[at + 1] << 8 | entry[at + 2] << 16 |
+                                 static_cast<uint32_t>(entry[at + 3]) << 24);
+  };
+  nvme_admin_cmd command{};
+  command.opcode = entry[0];
+  command.nsid = dword(4);
+  command.cdw10 = dword(40);
+  command.cdw11 = dword(44);
+  command.cdw12 = dword(48);
+  command.cdw13 = dword(52);
+  command.cdw14 = dword(56);
+  command.cdw15 = dword(60);
+  command.timeout_ms = header.TimeOutValue * 1000;
+  const int status = admin(command);
+  if (status < 0) return Failed(WindowsError(-status));
+  header.ReturnStatus = status == 0 ? pc::kStatusSuccess : pc::kStatusError;
+  header.ErrorCode = static_cast<DWORD>(status);
+  header.FixedProtocolReturnData = command.result;
+  std::memcpy(out, &header, kCommandAt);
+  std::memcpy(static_cast<uint8_t*>(out) + kCommandAt, entry, sizeof entry);
+  IoctlOutcome outcome;
+  outcome.ok = true;
+  outcome.returned = static_cast<DWORD>(kWhole);
+  return outcome;
+}
+
 }  // namespace linuxio

@@ -30,4 +30,11 @@ bool IsProtocolSpecificQuery(const void* in, DWORD inSize);
 IoctlOutcome NvmeProtocolQuery(bool nvmeDisk, uint32_t deviceNamespace, const void* in,
                                DWORD inSize, void* out, DWORD outSize, const NvmeAdminCall& admin);
 
+// IOCTL_STORAGE_PROTOCOL_COMMAND of a disk: an NVMe admin command without data (as Windows
+// carries Device Self-test) becomes a NVME_IOCTL_ADMIN_CMD; a controller's error status
+// comes back in ReturnStatus and ErrorCode, the completion's dword 0 in
+// FixedProtocolReturnData. Commands that move data are not carried (ERROR_NOT_SUPPORTED).
+IoctlOutcome NvmeProtocolCommand(bool nvmeDisk, const void* in, DWORD inSize, void* out,
+                                 DWORD outSize, const NvmeAdminCall& admin);
+
 }  // namespace linuxio

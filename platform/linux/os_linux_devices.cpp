@@ -71,6 +71,14 @@ linuxio::IoctlOutcome NvmeAddress(const linuxio::OpenDisk& disk, void* out, DWOR
   return outcome;
 }
 
+linuxio::IoctlOutcome ProtocolCommand(const linuxio::OpenDisk& disk, const void* in, DWORD inSize,
+                                      void* out, DWORD outSize) {
+  const int fd = disk.fd;
+  return linuxio::NvmeProtocolCommand(
+      linuxio::BusTypeOf(disk.sysfsDevice) == BusTypeNvme, in, inSize, out, outSize,
+      [fd](nvme_admin_cmd& command) { return CallKernelNvmeAdmin(fd, command); });
+}
+
 linuxio::IoctlOutcome Geometry(const linuxio::OpenDisk& disk, void* out, DWORD outSize) {
   linuxio::IoctlOutcome outcome;
   uint64_t bytes = 0;
@@ -107,6 +115,9 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID 
     case IOCTL_SCSI_PASS_THROUGH:
     case IOCTL_SCSI_PASS_THROUGH_DIRECT:
       outcome = linuxio::ScsiPassThrough(code, in, inSize, out, outSize, sgIo);
+      break;
+    case IOCTL_STORAGE_PROTOCOL_COMMAND:
+      outcome = ProtocolCommand(*disk, in, inSize, out, outSize);
       break;
     case IOCTL_DISK_GET_DRIVE_GEOMETRY:
       outcome = Geometry(*disk, out, outSize);

@@ -1,7 +1,7 @@
 // The calls of the seam that have no Linux answer: the device tree, volumes, registry,
-// services, processes and Windows' version. Each fails as Windows fails a call the system
-// lacks, so the disk library reports it as a failure and goes on; kestrel-cli-linux's drive
-// commands need none of them.
+// services, processes, the Event Log and Windows' version. Each fails as Windows fails a
+// call the system lacks, so the disk library reports it as a failure and goes on;
+// kestrel-cli-linux's drive commands need none of them.
 #include "platform/os.h"
 
 namespace {
@@ -18,6 +18,16 @@ namespace os {
 
 DWORD GetLogicalDriveStringsA(DWORD, LPSTR) { return NotImplemented(0); }
 UINT GetDriveTypeA(LPCSTR) { return NotImplemented(DRIVE_UNKNOWN); }
+HANDLE FindFirstVolumeW(LPWSTR, DWORD) { return NotImplemented(INVALID_HANDLE_VALUE); }
+BOOL FindNextVolumeW(HANDLE, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+BOOL FindVolumeClose(HANDLE) { return NotImplemented(FALSE); }
+BOOL GetVolumePathNamesForVolumeNameW(LPCWSTR, LPWCH, DWORD, PDWORD) {
+  return NotImplemented(FALSE);
+}
+BOOL GetVolumePathNameW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+BOOL GetVolumeNameForVolumeMountPointW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(FALSE); }
+UINT GetDriveTypeW(LPCWSTR) { return NotImplemented(DRIVE_UNKNOWN); }
+DWORD QueryDosDeviceW(LPCWSTR, LPWSTR, DWORD) { return NotImplemented(0); }
 BOOL GetDiskFreeSpaceExA(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER) {
   return NotImplemented(FALSE);
 }
@@ -105,6 +115,12 @@ RPC_STATUS UuidFromStringA(RPC_CSTR, UUID*) { return RPC_S_INVALID_STRING_UUID; 
 int WideCharToMultiByte(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) {
   return NotImplemented(0);
 }
+
+HANDLE RegisterEventSourceA(LPCSTR, LPCSTR) { return NotImplemented(nullptr); }
+BOOL ReportEventA(HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCSTR*, LPVOID) {
+  return NotImplemented(FALSE);
+}
+BOOL DeregisterEventSource(HANDLE) { return NotImplemented(FALSE); }
 
 // A pure computation on Windows too: the condition of each type bit in its three bits.
 ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition) {

@@ -32,6 +32,7 @@ AtaOutcome AtaDrive::Execute(const AtaRequest& request, bool refuse) {
     case 0xFF: outcome = VendorUnique(request); break;
     case 0xE4: outcome = EepromRead(request); break;
     case 0xB0: outcome = Smart(request); break;
+    case 0x2F: outcome = ReadLogExt(request); break;
     case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6:
       outcome = Security(request);
       break;

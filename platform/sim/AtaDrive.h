@@ -11,6 +11,7 @@
 #include "platform/sim/AtaDriveSecurity.h"
 #include "platform/sim/AtaDriveSmart.h"
 #include "platform/sim/AtaDriveVendor.h"
+#include "platform/sim/SelfTestModel.h"
 
 namespace sim {
 
@@ -33,6 +34,7 @@ struct AtaRequest {
   uint8_t* data = nullptr;  // data-in target or data-out source
   uint32_t length = 0;
   std::string route;        // AtaTransportName of the transport that carried it
+  double now = 0;           // the machine's simulated time, seconds
 };
 
 struct AtaOutcome {
@@ -65,6 +67,7 @@ class AtaDrive {
   VendorState vendor;
   SmartState smart;
   SecurityState security;
+  SelfTestModel selfTest;
 
   // `refuse`: the drive aborts the command without acting on it (journaled all the same).
   AtaOutcome Execute(const AtaRequest& request, bool refuse = false);
@@ -77,6 +80,12 @@ class AtaDrive {
   AtaOutcome EepromRead(const AtaRequest& request);    // AtaDriveVendor.cpp
   AtaOutcome Smart(const AtaRequest& request);         // AtaDriveSmart.cpp
   AtaOutcome Security(const AtaRequest& request);      // AtaDriveSecurity.cpp
+  // EXECUTE OFF-LINE IMMEDIATE, S.M.A.R.T. READ LOG and READ LOG EXT (AtaDriveSelfTest.cpp).
+  AtaOutcome SelfTestCommand(const AtaRequest& request);
+  AtaOutcome SmartReadLog(const AtaRequest& request);
+  AtaOutcome ReadLogExt(const AtaRequest& request);
+  // The self-test bytes of S.M.A.R.T. READ DATA (363, 367, 372-376).
+  void PutSelfTestStatus(std::array<uint8_t, 512>& page, double now);
 };
 
 // Identify words as a fixture describes them.

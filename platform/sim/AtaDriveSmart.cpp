@@ -13,15 +13,17 @@ constexpr uint8_t kReadData = 0xD0;
 constexpr uint8_t kReadThresholds = 0xD1;
 constexpr uint8_t kEnableOperations = 0xD8;
 constexpr uint8_t kDisableOperations = 0xD9;
+constexpr uint8_t kExecuteOffLine = 0xD4;
+constexpr uint8_t kReadLog = 0xD5;
 constexpr size_t kEntries = 30;
 
-void Seal(std::array<uint8_t, 512>& page) {
+}  // namespace
+
+void SealSmartPage(std::array<uint8_t, 512>& page) {
   uint8_t sum = 0;
   for (int i = 0; i < 511; ++i) sum += page[i];
   page[511] = static_cast<uint8_t>(0x100 - sum);
 }
-
-}  // namespace
 
 std::array<uint8_t, 512> SmartDataPage(const SmartState& smart) {
   std::array<uint8_t, 512> page{};
@@ -37,7 +39,7 @@ std::array<uint8_t, 512> SmartDataPage(const SmartState& smart) {
     for (int b = 0; b < 6; ++b) entry[5 + b] = static_cast<uint8_t>(a.raw >> (8 * b));
     entry[11] = a.reserved;
   }
-  Seal(page);
+  SealSmartPage(page);
   return page;
 }
 
@@ -48,7 +50,7 @@ std::array<uint8_t, 512> SmartThresholdPage(const SmartState& smart) {
     page[2 + 12 * i] = smart.attributes[i].id;
     page[3 + 12 * i] = smart.attributes[i].threshold;
   }
-  Seal(page);
+  SealSmartPage(page);
   return page;
 }
 
@@ -70,10 +72,18 @@ AtaOutcome AtaDrive::Smart(const AtaRequest& request) {
       if (!smart.enabled || request.direction != DataDirection::In || request.length < 512 ||
           !request.data)
         return Abort(request);
-      const auto page = features == kReadData ? SmartDataPage(smart) : SmartThresholdPage(smart);
+      auto page = features == kReadData ? SmartDataPage(smart) : SmartThresholdPage(smart);
+      if (features == kReadData && selfTest.supported) {
+        PutSelfTestStatus(page, request.now);
+        SealSmartPage(page);
+      }
       std::memcpy(request.data, page.data(), page.size());
       return Complete(request, 512);
     }
+    case kExecuteOffLine:
+      return SelfTestCommand(request);
+    case kReadLog:
+      return SmartReadLog(request);
     default:
       return Abort(request);
   }

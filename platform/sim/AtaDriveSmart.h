@@ -28,5 +28,7 @@ struct SmartState {
 
 std::array<uint8_t, 512> SmartDataPage(const SmartState& smart);
 std::array<uint8_t, 512> SmartThresholdPage(const SmartState& smart);
+// Writes the checksum byte that makes a 512-byte S.M.A.R.T. or log page sum to 0.
+void SealSmartPage(std::array<uint8_t, 512>& page);
 
 }  // namespace sim

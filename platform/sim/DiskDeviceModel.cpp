@@ -34,6 +34,8 @@ bool DiskDeviceModel::Control(Machine& machine, IoctlCall& call) {
       return ScsiMiniport(machine, call);
     case IOCTL_IDE_PASS_THROUGH:
       return IdePassThrough(machine, call);
+    case IOCTL_STORAGE_PROTOCOL_COMMAND:
+      return NvmeProtocolCommand(machine, call);
     default:
       machine.Log(id, "control code not supported: 0x" + [&] {
         char text[16];

@@ -69,6 +69,9 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
   DiskDeviceModel* disk = machine.Disk(diskId);
   // A pulled disk has no paths.
   if (!disk || disk->paths.empty()) return false;
+  // Out of the machine the drive has no power: a self-test it was running ends there.
+  disk->drive.selfTest.Interrupt(machine.clock.Seconds());
+  disk->nvme.selfTest.Interrupt(machine.clock.Seconds());
   PulledDisk pulled;
   pulled.node = DiskNode(machine, *disk);
   if (pulled.node >= 0) {
@@ -91,19 +94,20 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
   pulled.paths = std::move(disk->paths);
   disk->paths.clear();
   for (auto it = machine.volumes.begin(); it != machine.volumes.end();) {
-    if (it->disk != diskId) {
+    if (!it->OnDisk(diskId)) {
       ++it;
       continue;
     }
     pulled.volumes.push_back(*it);
     it = machine.volumes.erase(it);
   }
+  // A volume goes with any disk of its extents (a spanned volume fails as a whole).
   for (auto& device : machine.devices) {
-    auto* volume = dynamic_cast<VolumeDevice*>(device.get());
-    if (!volume || volume->disk != diskId) continue;
-    pulled.volumePaths[volume->id] = std::move(volume->paths);
-    volume->paths.clear();
-    machine.CutHandles(volume);
+    const std::vector<std::string>* disks = VolumeDisks(*device);
+    if (!disks || std::find(disks->begin(), disks->end(), diskId) == disks->end()) continue;
+    pulled.volumePaths[device->id] = std::move(device->paths);
+    device->paths.clear();
+    machine.CutHandles(device.get());
   }
   machine.pulledDisks[diskId] = std::move(pulled);
   machine.PathsChanged();
@@ -129,10 +133,9 @@ bool PlugDisk(Machine& machine, const std::string& diskId) {
   }
   for (const Volume& volume : pulled.volumes) machine.volumes.push_back(volume);
   for (auto& device : machine.devices) {
-    auto* volume = dynamic_cast<VolumeDevice*>(device.get());
-    if (!volume) continue;
-    if (auto paths = pulled.volumePaths.find(volume->id); paths != pulled.volumePaths.end())
-      volume->paths = paths->second;
+    if (!VolumeDisks(*device)) continue;
+    if (auto paths = pulled.volumePaths.find(device->id); paths != pulled.volumePaths.end())
+      device->paths = paths->second;
   }
   machine.pulledDisks.erase(it);
   machine.PathsChanged();

@@ -112,6 +112,7 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
     scratch.resize(request.length);
     request.data = scratch.data();
   }
+  request.now = clock.Seconds();
   outcome = disk.drive.Execute(request, fault && fault->kind == FaultKind::Reject);
   request.data = callerData;
   clock.AdvanceSeconds(outcome.seconds);
@@ -181,6 +182,8 @@ bool ReplugDisk(Machine& machine, const std::string& id) {
   if (!disk) return false;
   disk->unplugged = false;
   disk->drive.security.PowerCycle();
+  disk->drive.selfTest.Interrupt(machine.clock.Seconds());
+  disk->nvme.selfTest.Interrupt(machine.clock.Seconds());
   machine.Log(id, "replugged");
   return true;
 }

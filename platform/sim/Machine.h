@@ -94,6 +94,7 @@ class DiskDeviceModel : public Device {
   bool DriveGeometry(Machine& machine, IoctlCall& call);         // DiskPropertyControls.cpp
   bool StorageQueryProperty(Machine& machine, IoctlCall& call);  // DiskPropertyControls.cpp
   bool NvmeProtocolQuery(Machine& machine, IoctlCall& call);     // NvmeProtocolQuery.cpp
+  bool NvmeProtocolCommand(Machine& machine, IoctlCall& call);   // NvmeProtocolCommand.cpp
   // Device descriptor, SCSI address and device number (DiskStorageControls.cpp).
   bool StorageDeviceDescriptor(IoctlCall& call);
   bool ScsiGetAddress(IoctlCall& call);
@@ -117,6 +118,7 @@ class Machine {
   std::map<uintptr_t, std::vector<int>> deviceInfoSets;  // SetupAPI lists by handle
   SystemState system;
   std::map<std::string, PulledDisk> pulledDisks;  // by disk id (HotPlug.cpp)
+  std::map<uintptr_t, size_t> volumeSearches;    // FindFirstVolumeW handle -> next volume
 
   // Paths are looked up through an index, rebuilt when devices are added; code that adds
   // a path to a device already in the list calls PathsChanged().

@@ -86,6 +86,7 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
   ParseStorageIdentity(j, disk);
   ParseNvme(j, disk);           // after the storage identity: the namespace follows its LUN
   ParseDriveFeatures(j, disk);  // after the controller: an NVMe disk's geometry is its namespace
+  ParseSelfTest(j, disk);       // after the controller and the drive's identify data
 }
 
 std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
@@ -100,15 +101,30 @@ std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {
   return disk;
 }
 
+// A path of a volume ends with a backslash, as Windows gives it: "C:\" or "D:\data\".
+std::string VolumePath(const json& item, const char* member) {
+  std::string path = Text(item, member);
+  if (path.size() < 3 || path[1] != ':' || path.back() != '\\')
+    throw MemberError(member, "\"" + path + "\" is not a drive root or folder ending in \\");
+  return path;
+}
+
 Volume ParseVolume(const json& j) {
   Volume volume;
-  volume.root = Get<std::string>(j, "root", "");
-  if (volume.root.empty()) throw std::runtime_error("a volume without a root");
-  volume.disk = Get<std::string>(j, "disk", "");
+  if (j.contains("root")) volume.root = VolumePath(j["root"], "root");
+  for (const auto& folder : Array(j, "mountFolders"))
+    volume.folders.push_back(VolumePath(folder, "mountFolders"));
+  if (j.contains("disk")) volume.disks.push_back(Get<std::string>(j, "disk", ""));
+  for (const auto& disk : Array(j, "disks")) volume.disks.push_back(Text(disk, "disks"));
+  if (volume.root.empty() && volume.disks.empty())
+    throw std::runtime_error("a volume with neither a root nor a disk");
+  volume.name = Get<std::string>(j, "name", "");
+  volume.ntName = Get<std::string>(j, "ntName", "");
   volume.totalBytes = Get<uint64_t>(j, "totalBytes", 0);
   volume.freeBytes = Get<uint64_t>(j, "freeBytes", 0);
   volume.driveType = ParseDriveType(Get<std::string>(j, "type", "fixed"));
   volume.openFiles = Get<bool>(j, "openFiles", false);
+  ParseFaults(Array(j, "faults"), volume.faults);
   return volume;
 }
 

@@ -33,6 +33,10 @@ std::vector<uint8_t> NvmeController::IdentifyControllerPage() const {
   PutText(page, 4, 20, serial);
   PutText(page, 24, 40, model);
   PutText(page, 64, 8, firmware);
+  if (selfTest.supported) {
+    page[256] |= 0x10;  // OACS: Device Self-test
+    PutLittle(page, 316, static_cast<uint64_t>((selfTest.extendedSeconds + 59) / 60), 2);  // EDSTT
+  }
   PutLittle(page, 266, warningTemperature, 2);
   PutLittle(page, 268, criticalTemperature, 2);
   PutLittle(page, 280, namespaceBlocks * blockBytes, 8);  // TNVMCAP

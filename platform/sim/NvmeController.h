@@ -10,12 +10,16 @@
 //   "hostReadCommands", "hostWriteCommands", "controllerBusyTime", "powerCycles",
 //   "powerOnHours", "unsafeShutdowns", "mediaErrors", "errorLogEntries",
 //   "warningTemperatureTime", "criticalTemperatureTime", "sensors": [kelvin, ...]}}.
-// Command faults name the admin opcode: 0x06 identify, 0x02 get log page.
+// Command faults name the admin opcode: 0x06 identify, 0x02 get log page, 0x14 Device
+// Self-test. A disk's "selfTest" member (SelfTestModel.h) gives the controller Device
+// Self-test (OACS bit 4) and its log page 06h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/sim/SelfTestModel.h"
 
 namespace sim {
 
@@ -41,10 +45,12 @@ struct NvmeController {
   uint32_t namespaceId = 1;  // the disk's LUN + 1, as the NVMe driver numbers them
   bool healthLog = true;
   NvmeHealthValues health;
+  SelfTestModel selfTest;
 
   std::vector<uint8_t> IdentifyControllerPage() const;  // 4096 bytes
   std::vector<uint8_t> IdentifyNamespacePage() const;   // 4096 bytes
   std::vector<uint8_t> HealthLogPage() const;           // 512 bytes
+  std::vector<uint8_t> SelfTestLogPage(double now);     // 564 bytes (NvmeSelfTest.cpp)
 };
 
 }  // namespace sim

@@ -14,6 +14,7 @@ constexpr int kIdentifyOpcode = 0x06;
 constexpr int kGetLogPageOpcode = 0x02;
 constexpr uint32_t kIdentifyNamespace = 0, kIdentifyController = 1;
 constexpr uint32_t kHealthLog = 0x02;
+constexpr uint32_t kSelfTestLog = 0x06;
 
 }  // namespace
 
@@ -62,6 +63,8 @@ bool DiskDeviceModel::NvmeProtocolQuery(Machine& machine, IoctlCall& call) {
     opcode = kGetLogPageOpcode;
     if (request.ProtocolDataRequestValue == kHealthLog && nvme.healthLog)
       page = nvme.HealthLogPage();
+    else if (request.ProtocolDataRequestValue == kSelfTestLog && nvme.selfTest.supported)
+      page = nvme.SelfTestLogPage(machine.clock.Seconds());
   }
   const FaultRule* fault = faults.Take(FaultSite::Command, opcode, call.code);
   if (fault && fault->kind == FaultKind::Throw) {

@@ -1,4 +1,6 @@
 // Fixture parsing of what the storage stack reports about disks and volumes.
+#include <cstdio>
+#include <set>
 #include <stdexcept>
 
 #include "platform/sim/FixtureJson.h"
@@ -62,15 +64,62 @@ uint32_t ParseDriveType(const std::string& type) {
   throw std::runtime_error("unknown volume type: " + type);
 }
 
+namespace {
+
+// A name of the form Windows gives, made from the volume's place in the fixture.
+std::string DefaultVolumeName(size_t index) {
+  char name[64];
+  std::snprintf(name, sizeof name, "\\\\?\\Volume{6b657374-7265-6c00-0000-%012zx}\\",
+                index + 1);
+  return name;
+}
+
+}  // namespace
+
 void AddVolumeDevices(Machine& machine) {
-  for (const auto& volume : machine.volumes) {
-    if (volume.disk.empty() || volume.root.size() < 2) continue;
+  std::set<std::string> names;
+  for (size_t i = 0; i < machine.volumes.size(); ++i) {
+    Volume& volume = machine.volumes[i];
+    // A network drive has a letter but is no volume of this machine's mount manager.
+    if (volume.driveType == DRIVE_REMOTE) continue;
+    for (const std::string& disk : volume.disks)
+      if (!machine.Disk(disk))
+        throw std::runtime_error("a volume on the disk \"" + disk + "\", which the machine lacks");
+    if (volume.name.empty()) volume.name = DefaultVolumeName(i);
+    if (volume.name.rfind("\\\\?\\Volume{", 0) != 0 || volume.name.back() != '\\')
+      throw std::runtime_error("volume name \"" + volume.name + "\" is not \\\\?\\Volume{GUID}\\");
+    if (!names.insert(Lower(volume.name)).second)
+      throw std::runtime_error("two volumes named " + volume.name);
+    if (volume.ntName.empty())
+      volume.ntName = "\\Device\\HarddiskVolume" + std::to_string(i + 1);
+    const std::string name = volume.name.substr(0, volume.name.size() - 1);
     auto device = std::make_unique<VolumeDevice>();
-    device->id = "volume " + volume.root.substr(0, 2);
-    device->paths.push_back("\\\\.\\" + volume.root.substr(0, 2));
-    device->disk = volume.disk;
+    device->id = "volume " + (volume.root.empty() ? name : volume.root.substr(0, 2));
+    if (!volume.root.empty()) device->paths.push_back("\\\\.\\" + volume.root.substr(0, 2));
+    device->paths.push_back(name);
+    device->disks = volume.disks;
+    device->totalBytes = volume.totalBytes;
     device->openFiles = volume.openFiles;
+    device->faults = volume.faults;
+    auto directory = std::make_unique<VolumeRootDirectory>();
+    directory->id = "root directory of " + device->id;
+    directory->paths.push_back(volume.name);
+    directory->disks = volume.disks;
     machine.devices.push_back(std::move(device));
+    machine.devices.push_back(std::move(directory));
+  }
+}
+
+void DefaultSystemPartition(Machine& machine) {
+  const std::string windowsRoot = machine.system.WindowsFolder().substr(0, 3);
+  for (const Volume& volume : machine.volumes) {
+    if (volume.name.empty() || Lower(volume.root) != Lower(windowsRoot)) continue;
+    RegistryValue value;
+    value.type = REG_SZ;
+    value.data.assign(volume.ntName.begin(), volume.ntName.end());
+    value.data.push_back(0);
+    machine.system.registry["hklm\\system\\setup"]["systempartition"] = value;
+    return;
   }
 }
 

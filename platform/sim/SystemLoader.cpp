@@ -135,6 +135,7 @@ void ParseSystem(const json& root, Machine& machine) {
   SystemState& state = machine.system;
   if (const json* os = Object(root, "os")) ParseOsRecord(*os, state.version);
   InitSystemState(state);
+  DefaultSystemPartition(machine);
   if (const json* registry = Object(root, "registry")) ParseRegistry(*registry, state);
   for (const auto& s : Array(root, "services")) {
     ServiceRecord service = ParseService(s);

@@ -71,6 +71,14 @@ struct ProgramResult {
   std::string output;
   double runSeconds = 0;
 };
+// One entry the program wrote to the Event Log.
+struct EventLogEntry {
+  std::string source;
+  WORD type = 0;  // EVENTLOG_*_TYPE
+  DWORD eventId = 0;
+  std::vector<std::string> strings;
+};
+
 using ProgramHandler = std::function<ProgramResult(Machine& machine, const std::string& commandLine)>;
 
 struct SystemState {
@@ -86,6 +94,7 @@ struct SystemState {
   std::set<uintptr_t> writableKeys;  // registry handles opened with write access
   // Files whose Authenticode signature is valid, by lower-case file name: their signer.
   std::map<std::string, std::string> signedFiles;
+  std::vector<EventLogEntry> eventLog;  // oldest first
 
   std::string WindowsFolder() const { return "C:\\Windows"; }
   std::string SystemFolder() const {

@@ -49,18 +49,20 @@ BOOL CloseHandle(HANDLE handle) {
 
 namespace {
 
+// The call's answer, with its system error in `error`: the caller sets the last error once
+// the machine's lock is released, as releasing it may touch the thread's last error.
 BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
-                           DWORD outSize, LPDWORD returned) {
+                           DWORD outSize, LPDWORD returned, DWORD& error) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
   if (returned) *returned = 0;
   sim::Device* device = machine.Resolve(handle);
   if (!device) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    error = ERROR_INVALID_HANDLE;
     return FALSE;
   }
   if (device->unplugged || machine.IsCut(handle)) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    error = ERROR_DEVICE_NOT_CONNECTED;
     return FALSE;
   }
   if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code)) {
@@ -71,9 +73,9 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
     }
     if (fault->kind == sim::FaultKind::Unplug) {
       device->unplugged = true;
-      SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+      error = ERROR_DEVICE_NOT_CONNECTED;
     } else {
-      SetLastError(fault->error);
+      error = fault->error;
     }
     return FALSE;
   }
@@ -85,11 +87,13 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
   call.outSize = outSize;
   call.handle = reinterpret_cast<uintptr_t>(handle);
   if (!device->Control(machine, call)) {
-    SetLastError(call.error ? call.error : ERROR_GEN_FAILURE);
+    // A buffer too small for the whole answer still gets its part (the count to ask for).
+    if (returned && call.error == ERROR_MORE_DATA) *returned = call.returned;
+    error = call.error ? call.error : ERROR_GEN_FAILURE;
     return FALSE;
   }
   if (returned) *returned = call.returned;
-  SetLastError(ERROR_SUCCESS);
+  error = ERROR_SUCCESS;
   return TRUE;
 }
 
@@ -97,10 +101,11 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
 
 BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
                      DWORD outSize, LPDWORD returned, LPOVERLAPPED) {
-  const BOOL done = DeviceIoControlLocked(handle, code, in, inSize, out, outSize, returned);
+  DWORD error = ERROR_SUCCESS;
+  const BOOL done =
+      DeviceIoControlLocked(handle, code, in, inSize, out, outSize, returned, error);
   double& owed = sim::PendingRealSeconds();
   if (owed > 0) {
-    const DWORD error = GetLastError();
     std::this_thread::sleep_for(std::chrono::duration<double>(owed));
     owed = 0;
     if (!sim::FinishRealTimeWait(handle)) {
@@ -109,8 +114,8 @@ BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID 
       SetLastError(ERROR_DEVICE_NOT_CONNECTED);
       return FALSE;
     }
-    SetLastError(error);
   }
+  SetLastError(error);
   return done;
 }
 

@@ -8,7 +8,7 @@ namespace os {
 
 namespace {
 
-// "C:\", "c:\" and "C:" name the same volume root.
+// "C:\", "c:\" and "C:" name the same volume root (and "D:\data\" and "D:\data" one folder).
 bool SameRoot(const std::string& root, const char* name) {
   std::string a = root, b = name;
   for (std::string* text : {&a, &b}) {
@@ -26,9 +26,16 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
   for (const sim::Volume& volume : machine.volumes) {
-    if (!directoryName || !SameRoot(volume.root, directoryName)) continue;
-    sim::Device* disk = machine.FindById(volume.disk);
-    if (disk && disk->unplugged) break;
+    bool named = false;
+    for (const std::string& path : volume.Paths())
+      named = named || (directoryName && SameRoot(path, directoryName));
+    if (!named) continue;
+    bool gone = false;
+    for (const std::string& id : volume.disks) {
+      const sim::Device* disk = machine.FindById(id);
+      gone = gone || (disk && disk->unplugged);
+    }
+    if (gone) break;
     if (freeBytesAvailableToCaller) freeBytesAvailableToCaller->QuadPart = volume.freeBytes;
     if (totalNumberOfBytes) totalNumberOfBytes->QuadPart = volume.totalBytes;
     if (totalNumberOfFreeBytes) totalNumberOfFreeBytes->QuadPart = volume.freeBytes;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "disklib/system/OS.h"
+#include "platform/sim/HotPlug.h"
 #include "platform/sim/Machine.h"
 #include "tests/app/AppTest.h"
 
@@ -376,4 +377,27 @@ TEST_F(AcceleratorTest, TheUninstallRunsToItsEnd) {
   EXPECT_TRUE(form->EndedDuringConstruction());
   EXPECT_NE(ReadText(statePath).find("uninstalled 1"), std::string::npos);
   EXPECT_EQ(ProcessEvents().back().rfind("terminated", 0), std::string::npos);
+}
+
+// The installer names a disk by its position among the disks: after a disk before the chosen
+// one was pulled (the list not yet rescanned), the switch goes to the chosen drive's new
+// position, not to the drive that moved into its old one.
+TEST_F(AcceleratorTest, SwitchAfterADiskBeforeItWasPulledReachesTheChosenDrive) {
+  WriteState("check 0\n");
+  Start();
+  int index = -1;
+  for (size_t i = 0; i < form->drives.size(); ++i)
+    if (form->drives[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  const int before = form->drives[index].InterfaceIndex;
+  ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk0"));  // the first disk, before it
+  form->cboDrives->SetItemIndex(index);
+  form->offerAccelerator = true;
+  form->lbVelocache->Tag = 0;
+  answers = {kSecondButton};  // restart later
+  form->lbVelocacheClick(nullptr);
+  const std::string log = InstallerLog();
+  EXPECT_NE(log.find("/e " + std::to_string(before - 1) + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("/e " + std::to_string(before) + "\n"), std::string::npos) << log;
+  EXPECT_EQ(form->busyOperation, kIdle);
 }

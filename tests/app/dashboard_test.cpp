@@ -15,6 +15,7 @@
 #include "platform/sim/HotPlug.h"
 #include "platform/sim/SimProcesses.h"
 #include "tests/app/AppTest.h"
+#include "tests/app/WaitHook.h"
 #include "ui/Pictures.h"
 #include "ui/Theme.h"
 
@@ -535,12 +536,15 @@ TEST_F(AppTest, PluggingAndPullingADriveRescans) {
   form->FormActivate();
   const int count = form->cboDrives->Count();
   Select(*form, 1);
+  const std::string chosen = form->drives[1].Identify.serialNumber;
 
+  // The rescan keeps the chosen drive selected, wherever the new list puts it.
   ASSERT_TRUE(sim::PlugDiskAndNotify("disk3"));
   PumpUntil([&] { return form->cboDrives->Count() == count + 1; });
   EXPECT_EQ(form->cboDrives->Count(), count + 1);
-  EXPECT_EQ(form->cboDrives->ItemIndex(), 0);
-  EXPECT_EQ(form->currentDrive, &form->drives[0]);
+  ASSERT_GE(form->cboDrives->ItemIndex(), 0);
+  EXPECT_EQ(form->drives[form->cboDrives->ItemIndex()].Identify.serialNumber, chosen);
+  EXPECT_EQ(form->currentDrive, &form->drives[form->cboDrives->ItemIndex()]);
   EXPECT_GE(IndexOfModel(*form, "QUORVAN ZR-128T3R"), 0);
 
   // A rescan waits while a long operation runs.
@@ -561,7 +565,7 @@ TEST_F(AppTest, BurstOfNodeChangesRescansOnce) {
   form->FormActivate();
   // What one rescan does to the machine.
   size_t before = sim::Current().journal.size();
-  form->RescanAndSelectFirst();
+  form->RescanAndReselect();
   const size_t oneRescan = sim::Current().journal.size() - before;
   ASSERT_GT(oneRescan, 0u);
 
@@ -623,31 +627,6 @@ size_t SmartCommandsSince(const char* disk, size_t from) {
     if (received[i].command == 0xB0) ++count;
   return count;
 }
-
-// Stands in for the pump of the drive object's waits (an open's retries): the first wait
-// runs `firstWait`, as a slow PC serves device changes and timers in it.
-class FirstWaitPump {
- public:
-  explicit FirstWaitPump(std::function<void()> action) {
-    firstWait_ = std::move(action);
-    HiTimer::SetMessagePump(&Pump);
-  }
-  ~FirstWaitPump() {
-    firstWait_ = nullptr;
-    HiTimer::SetMessagePump([] { ui::Application->ProcessMessages(); });
-  }
-
- private:
-  static void Pump() {
-    if (firstWait_) {
-      const std::function<void()> action = std::move(firstWait_);
-      firstWait_ = nullptr;
-      action();
-    }
-    ui::Application->ProcessMessages();
-  }
-  static inline std::function<void()> firstWait_;
-};
 
 }  // namespace
 
@@ -879,7 +858,7 @@ TEST_F(AppTest, DeviceChangeWaitsWhileADrivesOpenIsRetried) {
     bool pulled = false;
     size_t countInside = 0;
     {
-      FirstWaitPump pump([&] {
+      apptest::WaitHook pump([&] {
         pulled = true;
         sim::PullDiskAndNotify("disk0");
         apptest::Pump(2500);

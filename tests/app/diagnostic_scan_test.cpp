@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/sim/HotPlug.h"
+#include "platform/sim/Machine.h"
 #include "tests/app/AppTest.h"
 #include "ui/Bitmap.h"
 #include "ui/Utf8.h"
@@ -64,9 +66,17 @@ class DiagnosticScanTest : public apptest::AppTest {
     library = Utf16(TestFolder() + folder + "\\SpeedTestDll.dll");
   }
 
+  // The first drive's two volumes get `root` and "Y:\" (none at all for ""): the scan
+  // finds them on the machine, as the window's list shows them.
   TfrmMainForm& StartOnRoot(const std::string& root) {
+    std::vector<sim::Volume>& volumes = sim::Current().volumes;
+    const char* roots[] = {root.c_str(), "Y:\\"};
+    int next = 0;
+    for (auto it = volumes.begin(); it != volumes.end();)
+      if (!it->OnDisk("disk0")) ++it;
+      else if (root.empty()) it = volumes.erase(it);
+      else (it++)->root = roots[next++ % 2];
     Start();
-    form->drives[0].VolumeRoots = {root, "Z:\\"};
     return *form;
   }
 
@@ -277,8 +287,8 @@ TEST_F(DiagnosticScanTest, ScanThatCannotStartSaysWhyAndResets) {
     fake.startAnswer = c.startAnswer;
     dialogs.clear();
     UseLibrary(c.folder);
-    StartOnRoot("C:\\");
-    if (!c.volume) form->drives[0].VolumeRoots.clear();
+    apptest::UseMachine("demo");
+    StartOnRoot(c.volume ? "C:\\" : "");
     form->lbScanClick(nullptr);
     EXPECT_EQ(fake.startCalls, c.startCalls);
     ASSERT_EQ(dialogs.size(), 1u);
@@ -307,3 +317,21 @@ TEST_F(DiagnosticScanTest, UnknownStatusStallsUntilCancel) {
 }
 
 }  // namespace
+
+// The list still shows the Halon at F: after it was pulled (the rescan has not run yet):
+// Scan on that entry writes nothing, to whatever volume has F: now.
+TEST_F(DiagnosticScanTest, ScanOfAnEntryWhoseDriveWasPulledWritesNothing) {
+  Start();
+  int halon = -1;
+  for (size_t i = 0; i < form->drives.size(); ++i)
+    if (form->drives[i].Identify.model.rfind("Halon 512GB", 0) == 0) halon = static_cast<int>(i);
+  ASSERT_GE(halon, 0);
+  form->cboDrives->SetItemIndex(halon);
+  ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk1"));
+  form->lbScanClick(nullptr);
+  EXPECT_EQ(fake.startCalls, 0) << "the test file went to the HDD's F:";
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Instruction.rfind("The drive you chose is no longer found", 0), 0u)
+      << dialogs[0].Instruction;
+  ExpectIdleAndStopped();
+}

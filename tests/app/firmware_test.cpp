@@ -14,6 +14,7 @@
 
 #include "AppTest.h"
 #include "maintenance/update/QueryPath.h"
+#include "platform/sim/HotPlug.h"
 
 namespace fs = std::filesystem;
 
@@ -530,3 +531,26 @@ TEST_F(FirmwareTest, ClosingTheWindowEndsTheUpdateAndStartsNoTool) {
 }
 
 }  // namespace
+
+// The drive that was queried is pulled while the update is fetched: the tool, though signed
+// by the maker, is not started for whatever drive is there now.
+TEST_F(FirmwareTest, TheToolDoesNotStartWhenTheQueriedDriveIsGoneAfterTheDownload) {
+  const std::string probe = Probe();
+  ASSERT_GT(probe.size(), 2u) << "the ctest test app_firmware names the test update tool";
+  Sign("1.02_win.exe", "QUORVAN Technology Co., Ltd.");
+  Package("win.zip", WindowsPackage({{"1.02_win.exe", probe}}));
+  Reply("DownLoadWinURL=" + Url("win.zip") + "<br/>Version=1.02<br/>");
+  ASSERT_EQ(form->cboDrives->ItemIndex(), 0) << "the test pulls the selected drive, disk0";
+  const std::string disk = "disk0";
+  ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
+    dialogs.push_back(shown);
+    if (dialogs.size() == 1) sim::PullDisk(sim::Current(), disk);  // at the download's question
+    return ui::TTaskDialog::FirstButton;
+  });
+  ClickUpdate();
+  EXPECT_FALSE(ToolRan(false));
+  EXPECT_TRUE(Opened().empty());
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].Instruction.rfind("The drive you chose is no longer found", 0), 0u)
+      << dialogs[1].Instruction;
+}

@@ -334,11 +334,11 @@ TEST_F(SecureFormatTest, ReplugWhileAskedErasesTheChosenDriveAndTheRescanWaits) 
   EXPECT_EQ(SecurityCommandsReceived("disk0"), 0) << "the system disk was reached";
   EXPECT_FALSE(Drive("disk0").security.userDataErased);
   EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
-  // The rescan that waited runs now: it selects the first drive.
+  // The rescan that waited runs now: the erased drive stays selected.
   const DWORD start = GetTickCount();
   while (form->tmrRescan.Enabled && GetTickCount() - start < 5000) apptest::Pump(50);
   EXPECT_FALSE(form->tmrRescan.Enabled);
-  EXPECT_EQ(form->cboDrives->ItemIndex(), 0);
+  EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
 }
 
 TEST_F(SecureFormatTest, AnotherDriveInTheSlotEndsWithAMessageAndNothingIsSent) {
@@ -379,6 +379,26 @@ TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
                 ["ExistingPageFiles"] = {"\\??\\C:\\pagefile.sys", "\\??\\F:\\pagefile.sys"};
        }),
        "Halon 512GB", "does not format the drive Windows runs from: volume F:"},
+      {"the Windows volume without a device number",
+       apptest::DemoWith([](json& machine) {
+         for (json& volume : machine["volumes"])  // IOCTL_STORAGE_GET_DEVICE_NUMBER fails
+           if (volume["root"] == "C:\\")
+             volume["faults"] = {{{"site", "ioctl"}, {"ioctl", 0x2D1080}}};
+       }),
+       "QUORVAN ZR-256T3A", "does not format the drive Windows runs from: volume C:"},
+      {"a Windows volume spanning two disks: the first", "spanned-windows", "QUORVAN ZR-256T3A",
+       "it holds a part of volume C:"},
+      {"a Windows volume spanning two disks: the second", "spanned-windows", "Halon 512GB",
+       "it holds a part of volume C:"},
+      {"the system partition on another disk, without a letter", "boot-elsewhere",
+       "Brightwater", "it holds a part of volume \\\\?\\Volume{b0075a00"},
+      {"the Windows volume's disks unknown",
+       apptest::DemoWith([](json& machine) {
+         for (json& volume : machine["volumes"])  // IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS fails
+           if (volume["root"] == "C:\\")
+             volume["faults"] = {{{"site", "ioctl"}, {"ioctl", 0x560000}}};
+       }),
+       "Halon 512GB", "while it cannot tell which disks Windows runs from"},
       {"files open on the Halon's volume",
        apptest::DemoWith([](json& machine) {
          for (json& volume : machine["volumes"])
@@ -508,4 +528,23 @@ TEST_F(SecureFormatTest, ADriveLockedByAnotherPasswordIsLeftLocked) {
     TearDown();
     SetUp();
   }
+}
+
+// A volume mounted in a folder only, on the chosen drive: named in the confirmation, locked
+// and dismounted with the lettered one while the erase runs.
+TEST_F(SecureFormatTest, AFolderMountedVolumeIsNamedAndLocked) {
+  apptest::UseMachine("boot-elsewhere");
+  StartOnHalon();
+  form->lbFormatClick(nullptr);
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_TRUE(Says(dialogs[0], "[F: C:\\data\\]")) << Unwrapped(dialogs[0].Instruction);
+  WaitForWorker();
+  EXPECT_TRUE(Drive(kHalon).security.userDataErased);
+  bool folderLocked = false, letterLocked = false;
+  for (const auto& line : form->commandLog) {
+    folderLocked |= line.message == "Volume C:\\data\\ locked and dismounted";
+    letterLocked |= line.message == "Volume F: locked and dismounted";
+  }
+  EXPECT_TRUE(folderLocked);
+  EXPECT_TRUE(letterLocked);
 }

@@ -106,7 +106,7 @@ json* DemoReport::report = nullptr;
 TEST_F(DemoReport, SaysWhatItIsAndDescribesTheSystemAsTheOsCommand) {
   const json& r = *report;
   EXPECT_EQ(r["format"], "kestrel-report");
-  EXPECT_EQ(r["schemaVersion"], 2);
+  EXPECT_EQ(r["schemaVersion"], 3);
   EXPECT_EQ(r["kestrelVersion"], KESTREL_VERSION);
   EXPECT_TRUE(r["scanned"].get<bool>());
   const auto os = Lines(RunCli("os"));
@@ -256,7 +256,7 @@ TEST_F(DemoReport, VendorPagesMatchTheVendorCommand) {
 json Piece(const std::string& output) {
   EXPECT_EQ(nlohmann::ordered_json::parse(output).begin().key(), "schemaVersion");
   json document = json::parse(output);
-  EXPECT_EQ(document["schemaVersion"], 2);
+  EXPECT_EQ(document["schemaVersion"], 3);
   document.erase("schemaVersion");
   return document;
 }

@@ -5,13 +5,15 @@ text without titles and descriptions) is recorded per schemaVersion in
 tests/cli/schema_versions.txt, so a schema changed without a new version fails here, and
 an output changed without the schema fails its validation.
 
-usage: validate_json.py KESTREL_CLI SOURCE_DIR
+usage: validate_json.py KESTREL_CLI SOURCE_DIR HISTORY_FIXTURE
+(HISTORY_FIXTURE writes the health history that `history --json` is read from.)
 """
 import copy
 import hashlib
 import json
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import jsonschema
@@ -96,10 +98,48 @@ def check_strictness(validators, report):
     changed = copy.deepcopy(report)
     changed["schemaVersion"] = 1
     changes.append(("another version", changed))
+    logged = [i for i, d in enumerate(report["drives"])
+              if "selfTestLog" in d["selfTest"]["log"]["values"]]
+    if not logged:
+        print("FAIL no drive of the demo machine reads its self-test log")
+        return False
+    changed = copy.deepcopy(report)
+    del changed["drives"][logged[0]]["selfTest"]["log"]["values"]["selfTestLog"]["checksumValid"]
+    changes.append(("a self-test log's key gone", changed))
     ok = True
     for what, document in changes:
         if validators["reportOutput"].is_valid(document):
             print(f"FAIL the schema accepts {what}")
+            ok = False
+    return ok
+
+
+def check_history(run, validator, fixture, demo):
+    """history --json on a written history: hours and samples, counters past 2^53 as their
+    exact digits, and the schema refusing such a counter as a number."""
+    with tempfile.TemporaryDirectory() as folder:
+        database = str(Path(folder) / "history.db")
+        if subprocess.run([fixture, database], timeout=120).returncode != 0:
+            run.fail("the history fixture could not write its database")
+            return False
+        document = run.output(demo, "--json", "history", "--db", database)
+    run.check(validator, document, "history")
+    rows = (document or {}).get("rows", [])
+    spans = {row.get("span") for row in rows}
+    nvme = [row for row in rows if row.get("namespace") == 1 and row.get("span") == "sample"]
+    ok = True
+    if not {"hour", "sample"} <= spans:
+        print(f"FAIL history: spans {sorted(spans)}, not both hours and samples")
+        ok = False
+    if not nvme or nvme[0]["values"].get("power_on_hours") != str(2**53 + 7) \
+            or nvme[0]["raw"].get("unsafe_shutdowns") != str(2**63 + 5):
+        print("FAIL history: the NVMe counters are not their exact digits")
+        ok = False
+    if nvme:
+        changed = copy.deepcopy(document)
+        changed["rows"][rows.index(nvme[0])]["values"]["power_on_hours"] = 2**53 + 7
+        if validator.is_valid(changed):
+            print("FAIL the schema accepts a history counter as a number")
             ok = False
     return ok
 
@@ -109,7 +149,8 @@ def main():
     schema = json.loads((source / "docs" / "kestrel-cli.schema.json").read_text())
     jsonschema.Draft202012Validator.check_schema(schema)
     validators = {name: validator_for(schema, name)
-                  for name in ("scanOutput", "osOutput", "stepOutput", "stepsOutput", "reportOutput")}
+                  for name in ("scanOutput", "osOutput", "stepOutput", "stepsOutput", "reportOutput",
+                               "historyOutput")}
     run = Run(cli)
     ok = check_version(schema, source / "tests" / "cli" / "schema_versions.txt")
     demo_report = None
@@ -127,7 +168,14 @@ def main():
                           f"{machine.name} {command} {path}")
             run.check(validators["stepsOutput"], run.output(machine, "--json", "vendor", path),
                       f"{machine.name} vendor {path}")
+            for action in ("status", "log", "abort"):
+                run.check(validators["stepOutput"],
+                          run.output(machine, "--json", "selftest", action, path),
+                          f"{machine.name} selftest {action} {path}")
     if demo_report is None or not check_strictness(validators, demo_report):
+        ok = False
+    if not check_history(run, validators["historyOutput"], sys.argv[3],
+                         source / "machines" / "demo.json"):
         ok = False
     print(f"{run.checked} documents validated, {run.failures} failure(s)")
     return 0 if ok and run.failures == 0 and run.checked > 0 else 1

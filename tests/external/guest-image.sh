@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the initramfs of the QEMU guest: busybox, the kernel modules that reach an AHCI or
-# PIIX IDE disk through SCSI and an NVMe controller (loaded in dependency order), sg3_utils
-# and nvme-cli for an independent view of the disks, the guest's init script and the
+# PIIX IDE disk through SCSI and an NVMe controller (loaded in dependency order), sg3_utils,
+# nvme-cli and smartmontools' smartctl for an independent view of the disks, the guest's init script and the
 # kestrel-cli-linux given as argument.
-# The kernel, busybox, sg3_utils and nvme-cli are Debian packages fetched with apt-get
+# The kernel, busybox, sg3_utils, nvme-cli and smartmontools are Debian packages fetched with apt-get
 # download into a cache and unpacked there; the host's own boot set-up is never touched.
 #
 # usage: guest-image.sh KESTREL_CLI_LINUX OUTPUT_DIR
@@ -31,7 +31,7 @@ if [ -z "$kernel_package" ]; then
   echo "guest-image: apt knows no linux-image-amd64" >&2
   exit 1
 fi
-packages=("$kernel_package" busybox-static sg3-utils libsgutils2-1.46-2 nvme-cli libnvme1)
+packages=("$kernel_package" busybox-static sg3-utils libsgutils2-1.46-2 nvme-cli libnvme1 smartmontools)
 for p in "${packages[@]}"; do
   if ! ls "$cache/debs/${p}_"*.deb >/dev/null 2>&1; then
     echo "guest-image: downloading $p"
@@ -88,12 +88,15 @@ cp "$tree/usr/bin/sg_sat_identify" "$tree/usr/bin/sg_raw" "$root/bin/"
 cp -L "$tree/usr/lib/x86_64-linux-gnu/libsgutils2-1.46.so.2" "$root/usr/lib/x86_64-linux-gnu/"
 cp -L /lib/x86_64-linux-gnu/libc.so.6 "$root/lib/x86_64-linux-gnu/"
 cp -L /lib64/ld-linux-x86-64.so.2 "$root/lib64/"
-# nvme-cli with Debian's libnvme and the host's copies of the rest of what it loads.
-cp "$tree/usr/sbin/nvme" "$root/bin/"
-LD_LIBRARY_PATH="$tree/usr/lib/x86_64-linux-gnu" ldd "$tree/usr/sbin/nvme" |
-  sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -v '/libc\.so' | while IFS= read -r library; do
-    cp -L "$library" "$root/usr/lib/x86_64-linux-gnu/"
-  done
+# nvme-cli (with Debian's libnvme) and smartctl, with the host's copies of the rest of what
+# they load.
+for tool in "$tree/usr/sbin/nvme" "$tree/usr/sbin/smartctl"; do
+  cp "$tool" "$root/bin/"
+  LD_LIBRARY_PATH="$tree/usr/lib/x86_64-linux-gnu" ldd "$tool" |
+    sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | grep -v '/libc\.so' | while IFS= read -r library; do
+      cp -L "$library" "$root/usr/lib/x86_64-linux-gnu/"
+    done
+done
 cp "$cli" "$root/bin/kestrel-cli-linux"
 cp "$here/guest-init.sh" "$root/init"
 chmod +x "$root/init"

@@ -58,6 +58,21 @@ block security kestrel-cli-linux $options security-prepare /dev/sda
 block geometry kestrel-cli-linux $options geometry /dev/sda
 block missing kestrel-cli-linux $options identify /dev/sdz
 
+# The drive's own self-tests against smartctl: a short test started by kestrel-cli-linux and
+# read by both, then one started by smartctl and read by both; the guest's uptime around
+# them tells what they cost.
+block selftest-uptime-before cat /proc/uptime
+block selftest-capabilities smartctl -j -c /dev/sda
+block selftest-status kestrel-cli-linux $options --json selftest status /dev/sda
+block selftest-kestrel-short kestrel-cli-linux $options selftest short /dev/sda
+block selftest-log-1-kestrel kestrel-cli-linux $options --json selftest log /dev/sda
+block selftest-log-1-smartctl smartctl -j -l selftest /dev/sda
+block selftest-smartctl-short smartctl -t short /dev/sda
+block selftest-log-2-kestrel kestrel-cli-linux $options --json selftest log /dev/sda
+block selftest-log-2-smartctl smartctl -j -l selftest /dev/sda
+block selftest-abort kestrel-cli-linux $options selftest abort /dev/sda
+block selftest-uptime-after cat /proc/uptime
+
 # NVMe: each controller's first namespace, its blocks named by the controller's serial
 # number, read by kestrel-cli-linux (through the namespace's block device and the
 # controller's character device) and by nvme-cli, after a known amount of direct I/O in
@@ -84,6 +99,7 @@ for sys in /sys/block/nvme*n1; do
   block "$nvme-identify-json" kestrel-cli-linux --json identify "$disk"
   block "$nvme-smart-json" kestrel-cli-linux --json smart "$disk"
   block "$nvme-smart-controller" kestrel-cli-linux smart "$controller"
+  block "$nvme-selftest" kestrel-cli-linux --json selftest status "$disk"
 done
 if [ "$nvme_controllers" -gt 0 ]; then
   # PhysicalDriveN counts the sd disks first, then the NVMe namespaces.

@@ -10,6 +10,8 @@
 # The first boot also carries two emulated NVMe controllers (one made with a critical
 # warning), which tests/external/compare_nvme.py checks against nvme-cli in the guest:
 # they share a boot, as a boot of its own would cost more than the controllers do.
+# Every run also starts the drive's own short self-test with kestrel-cli-linux and with
+# smartctl, and tests/external/compare_selftest.py compares both views of the self-test log.
 #
 # usage: tests/external/qemu-check.sh [KESTREL_CLI_LINUX]
 set -euo pipefail
@@ -75,9 +77,12 @@ for transport in ahci ide; do
     python3 "$here/compare.py" "$out/$run.log" --run "$run" --model "$model" \
       --serial "$serial" --firmware "$firmware" --wwn "$wwn" --rotation "$rotation" \
       --sectors "$sectors" "${options[@]}" || status=1
+    selftest_options=()
     if $with_nvme; then
       python3 "$here/compare_nvme.py" "$out/$run.log" --run "$run" "${nvme_options[@]}" || status=1
+      selftest_options=(--nvme)
     fi
+    python3 "$here/compare_selftest.py" "$out/$run.log" --run "$run" "${selftest_options[@]}" || status=1
   done
 done
 rm -f "$disk" "$out"/nvme*.img

@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enumerator.Drives = {};
   enumerator.UsbDevices = {};
   enumerator.UsbPortPaths = {};
-  enumerator.Volumes = {};
+  enumerator.ForgetVolumes();
   enumerator.ScanLog = {};
   session.Restore();
   return 0;

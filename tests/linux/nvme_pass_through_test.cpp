@@ -194,3 +194,97 @@ TEST(NvmeProtocolQuery, OnlyTheProtocolSpecificPropertiesAreTakenForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr size_t kCommandAt = offsetof(STORAGE_PROTOCOL_COMMAND, Command);
+
+// A protocol command as the library lays it out: the header, then the 64-byte submission
+// queue entry (Device Self-test, every namespace, the given code).
+std::vector<uint8_t> SelfTestCommand(uint8_t code, DWORD dataFromDevice = 0) {
+  std::vector<uint8_t> buffer(kCommandAt + 64, 0);
+  STORAGE_PROTOCOL_COMMAND header{};
+  header.Version = protocol_command::kStructureVersion;
+  header.Length = sizeof(STORAGE_PROTOCOL_COMMAND);
+  header.ProtocolType = ProtocolTypeNvme;
+  header.Flags = protocol_command::kAdapterRequest;
+  header.CommandLength = 64;
+  header.TimeOutValue = 60;
+  header.CommandSpecific = protocol_command::kNvmeAdminCommand;
+  header.DataFromDeviceTransferLength = dataFromDevice;
+  std::memcpy(buffer.data(), &header, kCommandAt);
+  buffer[kCommandAt] = 0x14;
+  std::memset(buffer.data() + kCommandAt + 4, 0xFF, 4);
+  buffer[kCommandAt + 40] = code;
+  return buffer;
+}
+
+TEST(NvmeProtocolCommand, DeviceSelfTestBecomesItsAdminCommand) {
+  struct Case {
+    const char* label;
+    int answer;  // the kernel's: 0, a completion status, or -errno
+    bool ok;
+    DWORD error, returnStatus, errorCode;
+  } cases[] = {
+      {"completed", 0, true, 0, protocol_command::kStatusSuccess, 0},
+      {"a test in progress (status 11Dh)", 0x11D, true, 0, protocol_command::kStatusError, 0x11D},
+      {"the call fails", -EIO, false, ERROR_IO_DEVICE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> buffer = SelfTestCommand(0x2);
+    nvme_admin_cmd seen{};
+    const auto outcome = linuxio::NvmeProtocolCommand(
+        true, buffer.data(), static_cast<DWORD>(buffer.size()), buffer.data(),
+        static_cast<DWORD>(buffer.size()), [&](nvme_admin_cmd& command) {
+          seen = command;
+          command.result = 0xABCD;
+          return c.answer;
+        });
+    EXPECT_EQ(seen.opcode, 0x14);
+    EXPECT_EQ(seen.nsid, 0xFFFFFFFFu);
+    EXPECT_EQ(seen.cdw10, 0x2u);
+    EXPECT_EQ(seen.data_len, 0u);
+    EXPECT_EQ(seen.timeout_ms, 60000u);
+    ASSERT_EQ(outcome.ok, c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(outcome.error, c.error);
+      continue;
+    }
+    EXPECT_EQ(outcome.returned, kCommandAt + 64);
+    STORAGE_PROTOCOL_COMMAND reply{};
+    std::memcpy(&reply, buffer.data(), kCommandAt);
+    EXPECT_EQ(reply.ReturnStatus, c.returnStatus);
+    EXPECT_EQ(reply.ErrorCode, c.errorCode);
+    EXPECT_EQ(reply.FixedProtocolReturnData, 0xABCDu);
+  }
+}
+
+TEST(NvmeProtocolCommand, WhatIsNotCarriedNeverReachesTheKernel) {
+  struct Case {
+    const char* label;
+    bool nvmeDisk;
+    std::vector<uint8_t> buffer;
+    DWORD size;
+    DWORD error;
+  } cases[] = {
+      {"an ATA disk", false, SelfTestCommand(1), kCommandAt + 64, ERROR_NOT_SUPPORTED},
+      {"a command that reads data", true, SelfTestCommand(1, 512), kCommandAt + 64, ERROR_NOT_SUPPORTED},
+      {"a buffer without the whole entry", true, SelfTestCommand(1), kCommandAt + 63,
+       ERROR_INVALID_PARAMETER},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bool called = false;
+    const auto outcome = linuxio::NvmeProtocolCommand(c.nvmeDisk, c.buffer.data(), c.size,
+                                                      c.buffer.data(), c.size, [&](nvme_admin_cmd&) {
+                                                        called = true;
+                                                        return 0;
+                                                      });
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_FALSE(called);
+  }
+}
+
+}  // namespace

@@ -36,6 +36,15 @@ inline const _HARD_DRIVE& DriveWithPath(const std::vector<_HARD_DRIVE>& drives,
   return kNone;
 }
 
+// The drive at "\\.\PhysicalDriveN"; fails the test when there is none.
+inline const _HARD_DRIVE& DriveNumbered(const std::vector<_HARD_DRIVE>& drives, int number) {
+  for (const auto& drive : drives)
+    if (drive.PhysicalDrivePath == "\\\\.\\PhysicalDrive" + std::to_string(number)) return drive;
+  ADD_FAILURE() << "no drive numbered " << number;
+  static const _HARD_DRIVE kNone;
+  return kNone;
+}
+
 inline bool Listed(const std::vector<_HARD_DRIVE>& drives, const std::string& part) {
   for (const auto& drive : drives)
     if (drive.DevicePath.find(part) != std::string::npos) return true;

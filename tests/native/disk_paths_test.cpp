@@ -1,6 +1,7 @@
 // SCSI addresses and volume letters as the scan reads them.
 #include <gtest/gtest.h>
 
+#include "disklib/discovery/DiskNumber.h"
 #include "disklib/discovery/DriveTexts.h"
 #include "tests/native/ScanFixture.h"
 #include "tests/native/SimFixture.h"
@@ -49,18 +50,22 @@ TEST(DiskPaths, GetScsiAddressOutcomes) {
   }
 }
 
-TEST(DiskPaths, CollectVolumesListsDiskVolumesOnly) {
+TEST(DiskPaths, MachineVolumesListTheMachinesOwnVolumes) {
   sim::SetCurrent(sim::ParseMachine(OneDisk("[]")));
   DiskEnumerator enumerator;
-  ASSERT_TRUE(enumerator.CollectVolumes());
+  std::vector<_HARD_DRIVE> drives;
+  ASSERT_TRUE(enumerator.Scan(drives));
   std::vector<std::string> roots;
-  for (const auto& volume : enumerator.Volumes) {
-    roots.push_back(volume.Root);
-    EXPECT_EQ(volume.PhysicalDrivePath, "\\\\.\\PhysicalDrive4");
+  for (const auto& volume : enumerator.MachineVolumes()) {
+    roots.push_back(volume.Paths.at(0));
+    EXPECT_TRUE(volume.DisksKnown);
+    const bool optical = volume.DriveType == static_cast<int32_t>(DRIVE_CDROM);
+    EXPECT_EQ(volume.Disks, optical ? std::vector<uint32_t>{} : std::vector<uint32_t>{4});
   }
-  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "D:\\", "M:\\"}));
-  EXPECT_EQ(enumerator.Volumes[1].DriveType, DRIVE_REMOVABLE);
-  EXPECT_EQ(enumerator.Volumes[2].DriveType, DRIVE_RAMDISK);
+  // The network drive is no volume of the machine.
+  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "D:\\", "M:\\", "R:\\"}));
+  EXPECT_EQ(enumerator.MachineVolumes()[1].DriveType, static_cast<int32_t>(DRIVE_REMOVABLE));
+  EXPECT_EQ(enumerator.MachineVolumes()[2].DriveType, static_cast<int32_t>(DRIVE_RAMDISK));
 
   std::string physical = "stale";
   EXPECT_FALSE(enumerator.FindPhysicalDrive("\\\\.\\PhysicalDrive7", physical));
@@ -69,15 +74,40 @@ TEST(DiskPaths, CollectVolumesListsDiskVolumesOnly) {
   EXPECT_EQ(physical, "\\\\.\\PhysicalDrive4");
 }
 
-TEST(DiskPaths, VolumeThatDoesNotAnswerIsLeftOut) {
+// A volume that does not answer is kept with its disks unknown: it may lie on any disk.
+TEST(DiskPaths, VolumeThatDoesNotAnswerIsKeptAsUnknown) {
   sim::LoadMachine("demo");
   for (auto& device : sim::Current().devices)
     if (device->id == "volume D:") device->unplugged = true;
   DiskEnumerator enumerator;
-  ASSERT_TRUE(enumerator.CollectVolumes());
-  std::vector<std::string> roots;
-  for (const auto& volume : enumerator.Volumes) roots.push_back(volume.Root);
-  EXPECT_EQ(roots, (std::vector<std::string>{"C:\\", "E:\\", "F:\\", "G:\\", "I:\\", "J:\\"}));
+  std::vector<_HARD_DRIVE> drives;
+  ASSERT_TRUE(enumerator.Scan(drives));
+  std::vector<std::string> known, unknown;
+  for (const auto& volume : enumerator.MachineVolumes())
+    (volume.DisksKnown ? known : unknown).push_back(volume.Paths.at(0));
+  EXPECT_EQ(known, (std::vector<std::string>{"C:\\", "E:\\", "F:\\", "G:\\", "H:\\", "I:\\", "J:\\"}));
+  EXPECT_EQ(unknown, (std::vector<std::string>{"D:\\"}));
+  EXPECT_FALSE(enumerator.MachineVolumesComplete());
+}
+
+TEST(DiskPaths, DiskNumberOfPath) {
+  const struct {
+    const char* path;
+    bool ok;
+    uint32_t number;
+  } cases[] = {
+      {"\\\\.\\PhysicalDrive0", true, 0},       {"\\\\.\\physicaldrive12", true, 12},
+      {"\\\\.\\PhysicalDrive4294967295", true, 4294967295u},
+      {"\\\\.\\PhysicalDrive4294967296", false, 0}, {"\\\\.\\PhysicalDrive", false, 0},
+      {"\\\\.\\PhysicalDrive1a", false, 0},      {"\\\\.\\PhysicalDrive-1", false, 0},
+      {"\\\\.\\C:", false, 0},                   {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint32_t number = 77;
+    EXPECT_EQ(DiskNumberOfPath(c.path, number), c.ok);
+    EXPECT_EQ(number, c.ok ? c.number : 77u);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ static_assert(sizeof(STORAGE_DEVICE_NUMBER) == 12);
 static_assert(IOCTL_STORAGE_QUERY_PROPERTY == 0x2D1400);
 static_assert(IOCTL_STORAGE_GET_DEVICE_NUMBER == 0x2D1080);
 static_assert(IOCTL_SCSI_GET_ADDRESS == 0x41018);
+static_assert(sizeof(DISK_EXTENT) == 24);
+static_assert(offsetof(DISK_EXTENT, StartingOffset) == 8);
+static_assert(offsetof(DISK_EXTENT, ExtentLength) == 16);
+static_assert(sizeof(VOLUME_DISK_EXTENTS) == 32);
+static_assert(offsetof(VOLUME_DISK_EXTENTS, Extents) == 8);
+static_assert(IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS == 0x560000);
 
 static_assert(sizeof(USB_DEVICE_DESCRIPTOR) == 18);
 static_assert(sizeof(USB_CONFIGURATION_DESCRIPTOR) == 9);

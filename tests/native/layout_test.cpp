@@ -87,6 +87,13 @@ static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubVal
 static_assert(sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR) == 48);
 static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, ProtocolSpecificData) == 8);
 static_assert(offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters) == 8);
+static_assert(IOCTL_STORAGE_PROTOCOL_COMMAND == 0x2DD3C0);
+static_assert(sizeof(STORAGE_PROTOCOL_COMMAND) == 84);
+static_assert(offsetof(STORAGE_PROTOCOL_COMMAND, ReturnStatus) == 16);
+static_assert(offsetof(STORAGE_PROTOCOL_COMMAND, DataFromDeviceTransferLength) == 36);
+static_assert(offsetof(STORAGE_PROTOCOL_COMMAND, CommandSpecific) == 56);
+static_assert(offsetof(STORAGE_PROTOCOL_COMMAND, FixedProtocolReturnData) == 64);
+static_assert(offsetof(STORAGE_PROTOCOL_COMMAND, Command) == 80);
 
 static_assert(sizeof(ULARGE_INTEGER) == 8);
 

@@ -1,0 +1,39 @@
+// Fixture parsing of a disk's "selfTest" member (the members are listed in SelfTestModel.h):
+// the ATA drive's self-tests, or the NVMe controller's when the disk is an NVMe namespace.
+#include "platform/sim/FixtureJson.h"
+#include "platform/sim/MachineParts.h"
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+// IDENTIFY words 84 and 87, bit 5: the general purpose log feature set.
+void AnnounceGeneralPurposeLog(std::array<uint8_t, 512>& identify) {
+  identify[2 * 84] |= 0x20;
+  identify[2 * 87] |= 0x20;
+  if (identify[510] == 0xA5) SealIdentify(identify);
+}
+
+}  // namespace
+
+void ParseSelfTest(const json& disk, DiskDeviceModel& model) {
+  const json* j = Object(disk, "selfTest");
+  if (!j) return;
+  SelfTestModel& m = model.nvme.present ? model.nvme.selfTest : model.drive.selfTest;
+  m.supported = true;
+  m.shortSeconds = Get<double>(*j, "shortSeconds", m.shortSeconds);
+  m.extendedSeconds = Get<double>(*j, "extendedSeconds", m.extendedSeconds);
+  if (m.shortSeconds <= 0 || m.extendedSeconds <= 0)
+    throw MemberError("selfTest", "has test times above zero");
+  m.failing = j->contains("failLba");
+  m.failLba = Get<uint64_t>(*j, "failLba", 0);
+  m.failAt = Get<double>(*j, "failAt", m.failAt);
+  if (m.failAt < 0 || m.failAt > 1) throw MemberError("failAt", "is a fraction from 0 to 1");
+  m.powerOnHours = Get<uint64_t>(*j, "powerOnHours", m.powerOnHours);
+  m.extendedLog = Get<bool>(*j, "extendedLog", false);
+  if (m.extendedLog && !model.nvme.present) AnnounceGeneralPurposeLog(model.drive.identify);
+}
+
+}  // namespace sim
