@@ -14,25 +14,18 @@
 
 #include "history/HistoryStore.h"
 #include "history/UtcTime.h"
+#include "tests/cli/CliProcess.h"
 
 namespace {
 
 struct CliRun {
   int exitCode = -1;
-  std::string output;
+  std::string output;  // standard output, then standard error
 };
 
 CliRun RunCli(const std::string& arguments) {
-  const std::string command = std::string(KESTREL_CLI) + " " + arguments + " 2>&1";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const clitest::CliRun run = clitest::RunCli(KESTREL_CLI, arguments);
+  return {run.exitCode, run.out + run.err};
 }
 
 const DriveKey kSata{"QUORVAN ZR-256T3A", "QV23A0456781", 0};
