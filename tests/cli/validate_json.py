@@ -99,13 +99,17 @@ def check_strictness(validators, report):
     changed["schemaVersion"] = 1
     changes.append(("another version", changed))
     logged = [i for i, d in enumerate(report["drives"])
-              if "selfTestLog" in d["selfTest"]["log"]["values"]]
+              if d["selfTest"]["log"]["values"].get("selfTestLog", {}).get("entries")]
     if not logged:
-        print("FAIL no drive of the demo machine reads its self-test log")
+        print("FAIL no drive of the demo machine has entries in its self-test log")
         return False
     changed = copy.deepcopy(report)
     del changed["drives"][logged[0]]["selfTest"]["log"]["values"]["selfTestLog"]["checksumValid"]
     changes.append(("a self-test log's key gone", changed))
+    changed = copy.deepcopy(report)
+    entry = changed["drives"][logged[0]]["selfTest"]["log"]["values"]["selfTestLog"]["entries"][0]
+    entry["powerOnHours"] = int(entry["powerOnHours"])
+    changes.append(("a self-test entry's counter as a number", changed))
     ok = True
     for what, document in changes:
         if validators["reportOutput"].is_valid(document):
