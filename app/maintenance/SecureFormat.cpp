@@ -126,6 +126,12 @@ bool TfrmMainForm::StartSecureErase() {
     ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
     return false;
   }
+  // A volume whose disks are unknown may lie on this drive, and it would not be locked.
+  for (const _VOLUME& volume : enumerator->MachineVolumes())
+    if (!volume.DisksKnown) {
+      ShowMessageBox(WithVolume(Text(98), VolumeShownName(volume)), 98, "", "", kError);
+      return false;
+    }
   std::string refused;
   if (!eraseLocks.LockAll(eraseTarget.Volumes, commandLog, refused)) {
     ShowMessageBox(WithVolume(Text(91), refused), 91, "", "", kError);

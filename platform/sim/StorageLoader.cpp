@@ -77,7 +77,11 @@ std::string DefaultVolumeName(size_t index) {
 }  // namespace
 
 void AddVolumeDevices(Machine& machine) {
-  std::set<std::string> names;
+  std::set<std::string> names, ntNames;
+  for (const Volume& volume : machine.volumes)
+    if (!volume.ntName.empty() && !ntNames.insert(Lower(volume.ntName)).second)
+      throw std::runtime_error("two volumes with the NT name " + volume.ntName);
+  int nextNumber = 1;  // a generated NT name never repeats one the fixture gave
   for (size_t i = 0; i < machine.volumes.size(); ++i) {
     Volume& volume = machine.volumes[i];
     // A network drive has a letter but is no volume of this machine's mount manager.
@@ -90,8 +94,10 @@ void AddVolumeDevices(Machine& machine) {
       throw std::runtime_error("volume name \"" + volume.name + "\" is not \\\\?\\Volume{GUID}\\");
     if (!names.insert(Lower(volume.name)).second)
       throw std::runtime_error("two volumes named " + volume.name);
-    if (volume.ntName.empty())
-      volume.ntName = "\\Device\\HarddiskVolume" + std::to_string(i + 1);
+    while (volume.ntName.empty()) {
+      const std::string generated = "\\Device\\HarddiskVolume" + std::to_string(nextNumber++);
+      if (ntNames.insert(Lower(generated)).second) volume.ntName = generated;
+    }
     const std::string name = volume.name.substr(0, volume.name.size() - 1);
     auto device = std::make_unique<VolumeDevice>();
     device->id = "volume " + (volume.root.empty() ? name : volume.root.substr(0, 2));

@@ -399,6 +399,13 @@ TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
              volume["faults"] = {{{"site", "ioctl"}, {"ioctl", 0x560000}}};
        }),
        "Halon 512GB", "while it cannot tell which disks Windows runs from"},
+      {"another volume's disks unknown: it may lie on the Halon",
+       apptest::DemoWith([](json& machine) {
+         for (json& volume : machine["volumes"])
+           if (volume["root"] == "E:\\")
+             volume["faults"] = {{{"site", "ioctl"}, {"ioctl", 0x560000}}};
+       }),
+       "Halon 512GB", "while it cannot tell which disks volume E: lies on"},
       {"files open on the Halon's volume",
        apptest::DemoWith([](json& machine) {
          for (json& volume : machine["volumes"])
