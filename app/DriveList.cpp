@@ -99,6 +99,15 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   Label4->Caption = "SATA SPEED";
 
   isPcie = currentDrive->PciBusNumber > 0;
+  // The link tile names the drive's link whether or not its speed is read: PCIe for a
+  // drive on PCIe or NVMe, another maker's too.
+  if (isPcie || currentDrive->BusName == "NVMe") {
+    std::string hint = Label4->Hint, caption = Label4->Caption;
+    text::ReplaceAll(hint, "SATA", "PCIe");
+    text::ReplaceAll(caption, "SATA", "PCIe");
+    Label4->Hint = hint;
+    Label4->Caption = caption;
+  }
   std::string formatInfo = lbFormatInfo->Caption;
   if (isPcie) text::ReplaceAll(formatInfo, Text(13), Text(73));
   else text::ReplaceAll(formatInfo, Text(73), Text(13));
@@ -113,11 +122,6 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
       lblLinkSpeed->Visible = true;
       lblLinkSpeed->Font.Color = 0xE89F00;
       lblLinkSpeed->Caption = PcieLinkText(currentDrive->PciBusNumber);
-      std::string hint = Label4->Hint, caption = Label4->Caption;
-      text::ReplaceAll(hint, "SATA", "PCIe");
-      text::ReplaceAll(caption, "SATA", "PCIe");
-      Label4->Hint = hint;
-      Label4->Caption = caption;
     }
     Application->ProcessMessages();
   } else {

@@ -43,12 +43,6 @@ double LinkSpeedOfGeneration(uint32_t generation) {
   }
 }
 
-int RemainingLifeFromWearCount(int64_t wearCount) {
-  // A 48-bit count can run far past the scale: the needle stops one whole scale past the red
-  // end rather than sweep on for hours (or wrap round the int).
-  return static_cast<int>((3000 - std::clamp<int64_t>(wearCount, 0, 6000)) / 30);
-}
-
 int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute) {
   constexpr uint64_t kNoValue = 0xFFFFFFFFFFFFull;  // all 48 bits set
   if (!attribute || attribute->raw48 == kNoValue) return -1;
@@ -90,7 +84,7 @@ void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
 
   _NVME_HEALTH health;
   if (device->NvmeHealthLog(drive.DevicePath, commandLog, health) != Result::Pass) {
-    ShowTemperature(-1);
+    ShowTemperature(kNoTemperature);
     tmrARS.Enabled = false;
     healthShown = 100;
     imgHealth1->Visible = false;
@@ -100,7 +94,9 @@ void TfrmMainForm::RefreshNvmeStatus(_HARD_DRIVE& drive) {
   // Red from the drive's own warning threshold where its identify page gives one.
   if (drive.Nvme.warningTemperatureKelvin != 0)
     hotCelsius = NvmeCelsius(drive.Nvme.warningTemperatureKelvin);
-  ShowTemperature(health.temperatureKelvin == 0 ? -1 : NvmeCelsius(health.temperatureKelvin));
+  // 0 K is the log's "no reading"; anything from 1 K up is one, below 0 °C too.
+  ShowTemperature(health.temperatureKelvin == 0 ? kNoTemperature
+                                                : NvmeCelsius(health.temperatureKelvin));
   // Percentage used may pass 100 (the drive outlived its rated endurance).
   const int remaining = std::clamp(100 - static_cast<int>(health.percentageUsed), 0, 100);
   imgHealth1->Visible = true;
@@ -162,7 +158,7 @@ void TfrmMainForm::RefreshDriveStatus() {
     DrawHealthNeedle(-1);
     imgTemp1->Visible = false;
     imgTemp2->Visible = false;
-    ShowTemperature(-1);
+    ShowTemperature(kNoTemperature);
     smartAttributes.clear();
     return;
   }
@@ -202,7 +198,7 @@ void TfrmMainForm::RefreshDriveStatus() {
                                                    route) == Result::Pass;
   if (!attributesRead) smartAttributes.clear();
   const int64_t celsius = attributesRead ? RawValueOf(FindAttribute(smartAttributes, 0xC2)) : -1;
-  ShowTemperature(celsius < 0 ? -1 : static_cast<int>(celsius & 0xFF));
+  ShowTemperature(celsius < 0 ? kNoTemperature : static_cast<int>(celsius & 0xFF));
 
   auto aimNeedle = [this](int remaining) {
     imgHealth1->Visible = true;

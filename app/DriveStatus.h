@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disklib/device/SmartAttribute.h"
+#include "disklib/discovery/ModelFamilies.h"  // RemainingLifeFromWearCount
 
 // Drives that get capacity, space, temperature, link speed and health.
 bool HasStatusFamily(const std::string& model);
@@ -16,9 +17,6 @@ bool HasLinkFallbackFamily(const std::string& model);
 bool HasAttributeHealthFamily(const std::string& model);
 // 1.5, 3 or 6 Gb/s for generations 1 to 3; 0 for anything else.
 double LinkSpeedOfGeneration(uint32_t generation);
-// Remaining life in percent from the raw wear-levelling count (may be negative, down to -100
-// for a count of 6000 or more).
-int RemainingLifeFromWearCount(int64_t wearCount);
 // The attribute's raw value as the drive gave it; -1 when there is no attribute or the drive
 // marks the value as missing (all 48 bits set).
 int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute);

@@ -80,6 +80,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
 
   currentDrive = SelectedDrive();
   isPcie = currentDrive && currentDrive->PciBusNumber > 0;
+  const bool pcieLink = isPcie || (currentDrive && currentDrive->BusName == "NVMe");
   lbFormatInfo->Caption = Text(isPcie ? 73 : 13);
   Application->ProcessMessages();
 
@@ -94,7 +95,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
   btnTab[7]->Hint = Text(55);
   Label3->Hint = Text(6);
   Label4->Hint = Text(7);
-  if (isPcie) {  // the drive's link is PCIe: the speed caption's hint says so, as on selection
+  if (pcieLink) {  // the drive's link is PCIe: the speed caption's hint says so, as on selection
     std::string hint = Label4->Hint;
     text::ReplaceAll(hint, "SATA", "PCIe");
     Label4->Hint = hint;

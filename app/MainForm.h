@@ -365,7 +365,7 @@ class TfrmMainForm : public ui::TForm {
   bool notYetActivated = true;
   int supportedCount = 0;
   double linkSpeed = 0;
-  int driveTemperature = -1;  // °C of the selected drive's attribute C2, -1 when none
+  int driveTemperature = kNoTemperature;  // °C of the selected drive, when read
   int hotCelsius = kHotCelsius;  // red from here on; an NVMe drive may give its own
   // Whether each of the maker's drives (by device path) showed trouble at its last status
   // refresh: less than 20 % life left, or a red temperature.

@@ -54,7 +54,8 @@ struct Look {
 };
 constexpr Look kPlain = {theme::Text, theme::FontHeight, false};
 constexpr Look kTileCaption = {theme::TextDim, 11, true};  // "CAPACITY", "HEALTH", ...
-constexpr Look kFigure = {theme::Text, 16, true};
+// The figures beside the gauges, at the height their fitting to the tile assumes.
+constexpr Look kFigure = {theme::Text, kFigureHeight, true};
 
 Look Captioned(Look look, const char* caption) {
   look.caption = caption;

@@ -48,8 +48,24 @@ std::string LifeText(int remainingPercent) {
 }
 
 std::string TemperatureText(int celsius) {
-  return celsius < 0 ? "" : std::to_string(celsius) + " \xC2\xB0" "C";
+  return celsius == kNoTemperature ? "" : std::to_string(celsius) + " \xC2\xB0" "C";
 }
+
+namespace {
+
+// A figure wider than its place (five digits, a minus sign) is drawn in a smaller face
+// rather than cut: its unit stays in sight.
+void FitFigure(TLabel& figure, int height) {
+  TBitmap measure(1, 1);
+  figure.Font.Height = height;
+  measure.Canvas().Font.Assign(figure.Font);
+  while (height > 8 && measure.Canvas().TextWidth(figure.Caption.get()) > figure.Width) {
+    figure.Font.Height = --height;
+    measure.Canvas().Font.Assign(figure.Font);
+  }
+}
+
+}  // namespace
 
 void TfrmMainForm::btnTab1Click(TObject* sender) {
   const int tab = static_cast<TControl*>(sender)->Tag;
@@ -205,7 +221,8 @@ void TfrmMainForm::ShowTemperature(int celsius) {
   driveTemperature = celsius;
   Label11->Hint = Text(11);
   lbTemperature->Caption = TemperatureText(celsius);
-  if (celsius < 0) {
+  FitFigure(*lbTemperature, kFigureHeight);
+  if (celsius == kNoTemperature) {
     // No reading: the grey thermometer beneath shows rather than a green one claiming "cool".
     imgTemp1->Visible = false;
     imgTemp2->Visible = false;

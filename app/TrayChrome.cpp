@@ -52,7 +52,7 @@ void TfrmMainForm::RefreshTray() {
     const int life = RemainingLife();
     std::string values;
     if (life >= 0) values = "Health " + LifeText(life);
-    if (driveTemperature >= 0)
+    if (driveTemperature != kNoTemperature)
       values += (values.empty() ? "" : ", ") + std::string("Temperature ") +
                 TemperatureText(driveTemperature);
     if (!values.empty()) hint += "\n" + values;

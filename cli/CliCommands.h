@@ -21,6 +21,10 @@ int RunSecurityPrepare(const CliArgs& args);
 int RunOs(const CliArgs& args);
 int RunScan(const CliArgs& args);
 int RunReport(const CliArgs& args);
+int RunMetrics(const CliArgs& args);
+// The `device` label of a drive's metrics: its \\.\PhysicalDriveN path where the scan
+// found one, else its device path.
+std::string MetricsDeviceName(const _HARD_DRIVE& drive);
 int RunSelfTest(const CliArgs& args);
 int RunHistory(const CliArgs& args);
 
@@ -67,6 +71,8 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path);
 // Whether the drive at `path` is an NVMe disk (the scan's record, else the storage stack's
 // bus; --bus overrides): its identify and smart steps read the NVMe pages instead.
 bool CliDriveIsNvme(const std::string& path);
+// The drive's bus text: --bus, the scan's record, else the storage stack's ("Unknown").
+std::string CliDriveBus(const std::string& path);
 // Whether this system carries an NVMe drive's Device Self-test (Windows 10 version 1903
 // and later; the Linux seam always).
 bool CliNvmeSelfTestRoute();

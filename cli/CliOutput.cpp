@@ -80,6 +80,14 @@ void PrintJson(const nlohmann::ordered_json& document) {
   std::printf("%s\n", JsonText(document).c_str());
 }
 
+nlohmann::ordered_json Versioned(const nlohmann::ordered_json& document) {
+  nlohmann::ordered_json versioned = {{"schemaVersion", kJsonSchemaVersion}};
+  versioned.update(document);
+  return versioned;
+}
+
+nlohmann::ordered_json CounterJson(uint64_t value) { return std::to_string(value); }
+
 nlohmann::ordered_json StepsJson(const std::vector<CliStep>& steps) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& step : steps) list.push_back(StepJson(step));
@@ -88,7 +96,8 @@ nlohmann::ordered_json StepsJson(const std::vector<CliStep>& steps) {
 
 int PrintSteps(const std::vector<CliStep>& steps, bool asArray) {
   if (JsonOutput())
-    PrintJson(asArray ? StepsJson(steps) : StepJson(steps.at(0)));
+    PrintJson(Versioned(asArray ? nlohmann::ordered_json{{"steps", StepsJson(steps)}}
+                                : StepJson(steps.at(0))));
   else
     for (const auto& step : steps) PrintStep(step);
   for (const auto& step : steps)

@@ -11,8 +11,10 @@
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/ResultCodes.h"
 
-// The report's layout version: raised when a key changes meaning or goes away.
-constexpr int kReportFormatVersion = 1;
+// The version of the layout of every JSON document kestrel-cli prints, described by
+// docs/kestrel-cli.schema.json: raised with the schema whenever a key is added, changes type
+// or meaning, or goes away. (1 was the report's layout before the schema.)
+constexpr int kJsonSchemaVersion = 3;
 
 struct CliStep {
   std::string operation;            // "identify", "vendor firmware", ...
@@ -38,7 +40,12 @@ nlohmann::ordered_json LogJson(const CommandLog& log);
 // replaced.
 std::string JsonText(const nlohmann::ordered_json& document);
 void PrintJson(const nlohmann::ordered_json& document);
+// The document with "schemaVersion" as its first key: every JSON output of kestrel-cli.
+nlohmann::ordered_json Versioned(const nlohmann::ordered_json& document);
+// A counter whose range passes 2^53 (a double's exact integers): always its decimal text, so
+// that its JSON type does not change with its size and no reader rounds it.
+nlohmann::ordered_json CounterJson(uint64_t value);
 nlohmann::ordered_json StepsJson(const std::vector<CliStep>& steps);
-// Prints a command's steps as text or JSON (one step as an object, several as an array)
-// and returns the process exit code: 0 when every one passed.
+// Prints a command's steps as text or JSON (one step as the document, several as its
+// "steps") and returns the process exit code: 0 when every one passed.
 int PrintSteps(const std::vector<CliStep>& steps, bool asArray);

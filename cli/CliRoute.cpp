@@ -113,6 +113,12 @@ _COMMAND_ROUTE CliRouteFor(const std::string& path) {
   return route;
 }
 
+std::string CliDriveBus(const std::string& path) {
+  if (!options.bus.empty()) return options.bus;
+  if (_HARD_DRIVE* drive = ScannedDrive(path)) return drive->BusName;
+  return BusOf(path);
+}
+
 bool CliNvmeSelfTestRoute() {
 #ifdef KESTREL_LINUX
   return true;  // the NVMe admin pass-through

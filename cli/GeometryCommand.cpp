@@ -29,11 +29,11 @@ CliStep GeometryStep(const std::string& path) {
                 "Capacity Class     : " + std::to_string(capacityClass) + (capacityClass > 0 ? " GB" : ""),
                 std::string("TRIM               : ") +
                     (trim == 1 ? "enabled" : trim == 0 ? "not enabled" : "no answer")};
-  step.values = {{"cylinders", g.cylinders},
+  step.values = {{"cylinders", CounterJson(g.cylinders)},
                  {"tracksPerCylinder", g.tracksPerCylinder},
                  {"sectorsPerTrack", g.sectorsPerTrack},
                  {"bytesPerSector", g.bytesPerSector},
-                 {"totalBytes", g.totalBytes},
+                 {"totalBytes", CounterJson(g.totalBytes)},
                  {"capacityClass", capacityClass},
                  {"trim", trim == 1 ? nlohmann::ordered_json(true) : trim == 0 ? nlohmann::ordered_json(false) : nlohmann::ordered_json(nullptr)}};
   return step;

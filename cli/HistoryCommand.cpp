@@ -60,10 +60,29 @@ void PrintCsv(const std::vector<HistoryRow>& rows) {
   }
 }
 
+// The values whose range passes 2^53: decimal text in JSON, as every such counter of
+// kestrel-cli, so that their type does not change with their size.
+bool IsLargeCounter(size_t index) {
+  switch (static_cast<Measure>(index)) {
+    case Measure::PowerOnHours:
+    case Measure::HostBytesRead:
+    case Measure::HostBytesWritten:
+    case Measure::MediaErrors:
+      return true;
+    default:
+      return false;
+  }
+}
+
 nlohmann::ordered_json ValuesJson(const std::array<std::optional<int64_t>, kMeasureCount>& values) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  for (size_t i = 0; i < kMeasureCount; ++i)
-    if (values[i]) json[MeasureName(i)] = *values[i];
+  for (size_t i = 0; i < kMeasureCount; ++i) {
+    if (!values[i]) continue;
+    if (IsLargeCounter(i))
+      json[MeasureName(i)] = std::to_string(*values[i]);
+    else
+      json[MeasureName(i)] = *values[i];
+  }
   return json;
 }
 
@@ -82,14 +101,14 @@ void PrintHistoryJson(const std::string& path, const std::vector<HistoryRow>& ro
       item["max"] = ValuesJson(row.max);
     }
     nlohmann::ordered_json raw = nlohmann::ordered_json::object();
-    for (const RawField& field : row.raw) raw[field.name] = field.value;
+    for (const RawField& field : row.raw) raw[field.name] = CounterJson(field.value);
     item["raw"] = raw;
     list.push_back(item);
   }
-  PrintJson({{"format", kHistoryJsonFormat},
-             {"database", path},
-             {"schemaVersion", kHistorySchemaVersion},
-             {"rows", list}});
+  PrintJson(Versioned({{"format", kHistoryJsonFormat},
+                       {"database", path},
+                       {"databaseSchemaVersion", kHistorySchemaVersion},
+                       {"rows", list}}));
 }
 
 void PrintText(const std::vector<HistoryRow>& rows) {

@@ -1,6 +1,7 @@
 // identify and smart on an NVMe disk: the controller's and the namespace's identify pages,
 // and the SMART / Health Information log, one line per field with its unit.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "cli/CliCommands.h"
@@ -15,19 +16,23 @@ std::string Celsius(uint16_t kelvin) {
 
 std::string Text(const NvmeCounter& counter) { return NvmeCounterText(counter); }
 
-// Data units as their count and in bytes (x 512 000), the bytes in decimal units.
+// Data units as their count and in bytes (x 512 000), the bytes in the largest decimal unit
+// that leaves at least 1 (GB up to QB, 10^30: a 128-bit count of units is below 10^15 QB).
 std::string DataUnits(const NvmeCounter& units) {
-  char bytes[32];
-  std::snprintf(bytes, sizeof bytes, "%.1f GB",
-                NvmeCounterValue(units) * static_cast<double>(kNvmeDataUnitBytes) / 1e9);
+  static const char* const kUnits[] = {"GB", "TB", "PB", "EB", "ZB", "YB", "RB", "QB"};
+  double figure = NvmeCounterValue(units) * static_cast<double>(kNvmeDataUnitBytes) / 1e9;
+  size_t unit = 0;
+  while (figure >= 1000 && unit + 1 < std::size(kUnits)) {
+    figure /= 1000;
+    ++unit;
+  }
+  char bytes[64];
+  std::snprintf(bytes, sizeof bytes, "%.1f %s", figure, kUnits[unit]);
   return Text(units) + " units of 512000 bytes (" + bytes + ")";
 }
 
-// A counter too large for a JSON number is given as its decimal text.
-nlohmann::ordered_json Number(const NvmeCounter& counter) {
-  if (counter.high == 0) return counter.low;
-  return NvmeCounterText(counter);
-}
+// Every counter of the health log is 128 bits wide: always its decimal text.
+nlohmann::ordered_json Number(const NvmeCounter& counter) { return NvmeCounterText(counter); }
 
 }  // namespace
 
@@ -39,7 +44,7 @@ CliStep NvmeIdentifyStep(const std::string& path) {
   if (step.result != Result::Pass) return step;
   CommandLog namespaceLog;
   _NVME_NAMESPACE n;
-  const ResultCode namespaceResult = device.NvmeIdentifyNamespace(path, namespaceLog, 1, n);
+  const ResultCode namespaceResult = device.NvmeIdentifyNamespace(path, namespaceLog, n);
   step.log.insert(step.log.end(), namespaceLog.begin(), namespaceLog.end());
   step.result = namespaceResult;
   step.lines = {"Model : " + c.model,
@@ -58,14 +63,16 @@ CliStep NvmeIdentifyStep(const std::string& path) {
                                   {"totalCapacityBytes", Number(c.totalCapacityBytes)},
                                   {"namespaceCount", c.namespaceCount}};
   if (namespaceResult == Result::Pass) {
-    step.lines.push_back("Namespace 1 Size : " + std::to_string(n.sizeBlocks) + " blocks of " +
+    step.lines.push_back("Namespace " + std::to_string(n.namespaceId) + " Size : " +
+                         std::to_string(n.sizeBlocks) + " blocks of " +
                          std::to_string(n.blockBytes) + " bytes (" +
                          std::to_string(n.totalBytes) + " bytes)");
-    table["namespace"] = {{"sizeBlocks", n.sizeBlocks},
-                          {"capacityBlocks", n.capacityBlocks},
-                          {"usedBlocks", n.usedBlocks},
+    table["namespace"] = {{"namespaceId", n.namespaceId},
+                          {"sizeBlocks", CounterJson(n.sizeBlocks)},
+                          {"capacityBlocks", CounterJson(n.capacityBlocks)},
+                          {"usedBlocks", CounterJson(n.usedBlocks)},
                           {"blockBytes", n.blockBytes},
-                          {"totalBytes", n.totalBytes}};
+                          {"totalBytes", CounterJson(n.totalBytes)}};
   }
   step.values["nvme"] = table;
   return step;

@@ -24,7 +24,7 @@ int RunOs(const CliArgs& args) {
   }
   const nlohmann::ordered_json os = OsJson();
   if (JsonOutput()) {
-    PrintJson(os);
+    PrintJson(Versioned(os));
   } else if (os["description"].is_null()) {
     std::printf("not Windows: no Windows version to describe\nOS version code: %d (for the drive "
                 "commands' routes)\n",

@@ -11,8 +11,8 @@ namespace {
 // the machine and each of its drives. A drive whose commands fail is in it with their
 // result codes and logs, so the report explains a failure instead of leaving a gap.
 nlohmann::ordered_json SupportReport() {
-  nlohmann::ordered_json report = {{"format", "kestrel-report"},
-                                   {"formatVersion", kReportFormatVersion},
+  nlohmann::ordered_json report = {{"schemaVersion", kJsonSchemaVersion},
+                                   {"format", "kestrel-report"},
                                    {"kestrelVersion", KESTREL_VERSION_TEXT},
                                    {"os", OsJson()}};
   const CliScan scan = ScanMachine(true);

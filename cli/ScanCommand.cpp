@@ -72,7 +72,7 @@ nlohmann::ordered_json DriveJson(const _HARD_DRIVE& drive, const CommandLog& sca
           {"route", RouteText(drive)},
           {"volumes", drive.VolumeRoots},
           {"systemDisk", drive.IsSystemDisk != 0},
-          {"capacityBytes", drive.CapacityBytes},
+          {"capacityBytes", CounterJson(drive.CapacityBytes)},
           {"devicePath", drive.DevicePath},
           {"physicalDrivePath", drive.PhysicalDrivePath},
           {"scanLog", LogJson(scanLog)}};
@@ -124,7 +124,7 @@ int RunScan(const CliArgs& args) {
     return 1;
   }
   if (JsonOutput())
-    PrintJson(ScanJson(scan));
+    PrintJson(Versioned(ScanJson(scan)));
   else
     PrintScanText(scan, withLog);
   return scan.drives.empty() ? 1 : 0;

@@ -26,8 +26,8 @@ nlohmann::ordered_json EntryJson(SelfTestProtocol protocol, const _SELF_TEST_ENT
           {"testCode", e.test},
           {"result", ResultJson(protocol, e.result)},
           {"remainingPercent", e.remainingPercent},
-          {"powerOnHours", e.powerOnHours},
-          {"failingLba", e.failingLbaValid ? json(e.failingLba) : json(nullptr)},
+          {"powerOnHours", CounterJson(e.powerOnHours)},
+          {"failingLba", e.failingLbaValid ? CounterJson(e.failingLba) : json(nullptr)},
           {"segment", e.segment >= 0 ? json(e.segment) : json(nullptr)}};
 }
 

@@ -31,6 +31,7 @@ const Command kCommands[] = {
     {"os", RunOs, "os                 Windows description and OS version code", false},
     {"scan", RunScan, "[scan] [--log]     the drive list and each drive (the default command)", false},
     {"report", RunReport, "report [FILE]      the support report: everything above, for every drive, as JSON", false},
+    {"metrics", RunMetrics, "metrics [--textfile DIR]  every drive's health for Prometheus (DIR/kestrel.prom)", false},
     {"history", RunHistory, "history [DRIVE] [--since DATE] [--csv] [--db FILE]  the drives' health history", false},
 };
 

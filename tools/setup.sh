@@ -29,6 +29,7 @@ else
     libsqlite3-dev tcl
     qemu-system-x86 cpio python3 nsis zip unzip fio osslsigncode tesseract-ocr ninja-build
     clang libclang-rt-14-dev
+    prometheus prometheus-node-exporter python3-jsonschema
   )
   triples=(x86_64-w64-mingw32 i686-w64-mingw32)
 fi

@@ -3,7 +3,8 @@
 # UBSan), win64 and win32 presets; runs the native suite plain and under the sanitizers, the
 # Windows suites under Wine (64-bit, and 32-bit under Wow64, in one prefix); the end-to-end
 # scripts with real input on a virtual display (control gallery, main window, secure-format
-# guards, diagnostic scan, firmware update; screenshots in artifacts/); the release packages installed and
+# guards, diagnostic scan, firmware update; screenshots in artifacts/); kestrel-cli's metrics
+# through promtool, node_exporter and Prometheus; the release packages installed and
 # started under Wine; each fuzz target briefly (tools/fuzz.sh runs them longer); and
 # kestrel-cli-linux (the native build's) in QEMU against emulated ATA disks and NVMe
 # controllers. Each step prints its time. The QEMU check uses one core and runs beside the
@@ -65,6 +66,7 @@ if runs "$external"; then
 fi
 
 if step "native tests"; then ctest --preset native -j"$jobs" || status=1; fi
+if step "fleet metrics: promtool on every machine, node_exporter and Prometheus on 127.0.0.1"; then tests/metrics/prometheus-check.sh build/native/cli/kestrel-cli || status=1; fi
 if step "native tests under AddressSanitizer and UBSan"; then ctest --preset sanitize -j"$jobs" || status=1; fi
 if step "Windows tests under Wine"; then ctest --preset win64 || status=1; fi
 if step "32-bit Windows tests under Wine"; then ctest --preset win32 || status=1; fi

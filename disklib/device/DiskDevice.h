@@ -144,11 +144,13 @@ class DiskDevice {
 
   // --- NVMe through the protocol-specific query (NvmeQuery.cpp). Each logs the request and
   // returns 1 with the record filled, 207 when the system or the controller refuses, 208
-  // for an answer shorter than the page, 209 when the controller keeps no such log.
+  // for an answer shorter than the page, 209 when the controller keeps no such log, 215 for
+  // an answer whose descriptor is not laid out as documented.
   ResultCode NvmeIdentifyController(const std::string& path, CommandLog& log,
                                     _NVME_CONTROLLER& controller);
+  // The namespace the disk at `path` is (from its SCSI address), or 1 when that is unknown.
   ResultCode NvmeIdentifyNamespace(const std::string& path, CommandLog& log,
-                                   uint32_t namespaceId, _NVME_NAMESPACE& space);
+                                   _NVME_NAMESPACE& space);
   ResultCode NvmeHealthLog(const std::string& path, CommandLog& log, _NVME_HEALTH& health);
   // --- The drive's own self-tests. ATA (AtaSelfTest.cpp): the status from S.M.A.R.T. READ
   // DATA, the start (short, extended or abort, in off-line mode) and the log: 07h through
@@ -252,6 +254,7 @@ class DiskDevice {
   };
   ResultCode NvmeQuery(HANDLE handle, CommandLog& log, const NvmeRequest& request,
                        uint32_t length);
+  uint32_t NvmeNamespaceOf(HANDLE handle, CommandLog& log);
   // One NVMe admin command without data through IOCTL_STORAGE_PROTOCOL_COMMAND
   // (NvmeSelfTest.cpp): 1, 207 when the system refuses the call, 208 for a short answer, 212
   // when the controller completes it with an error status.

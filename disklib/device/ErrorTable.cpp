@@ -221,6 +221,7 @@ const ErrorRow kErrorTable[kErrorTableRows] = {
     /* 212 */ {"Self-Test Command Refused", "E203"},
     /* 213 */ {"Self-Test Needs Windows 10 Version 1903", "E204"},
     /* 214 */ {"Self-Test Log Malformed", "E205"},
+    /* 215 */ {"NVMe Reply Malformed", "E104"},
 };
 
 }  // namespace

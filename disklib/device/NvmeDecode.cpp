@@ -76,9 +76,11 @@ bool DecodeNvmeNamespace(const uint8_t* page, size_t length, _NVME_NAMESPACE& sp
   n.sizeBlocks = Little(page + 0, 8);
   n.capacityBlocks = Little(page + 8, 8);
   n.usedBlocks = Little(page + 16, 8);
-  // Bits 3:0 of FLBAS pick one of the sixteen LBA formats at 128; its byte 2 is the
-  // block size as a power of two. A size below 2^9 is not a valid format.
-  const uint8_t format = page[26] & 0x0F;
+  // FLBAS picks the LBA format in use: bits 3:0 are the low half of its index, bits 6:5
+  // the high bits (a namespace may have up to 64 formats). Each format descriptor is four
+  // bytes from byte 128; its byte 2 is the block size as a power of two. A size below 2^9
+  // is not a valid format.
+  const uint8_t format = static_cast<uint8_t>((page[26] & 0x0F) | ((page[26] >> 5) & 0x03) << 4);
   const uint8_t shift = page[128 + 4 * format + 2];
   n.blockBytes = shift >= 9 && shift < 32 ? (1u << shift) : 0;
   n.totalBytes = n.blockBytes == 0 || n.sizeBlocks > UINT64_MAX / n.blockBytes

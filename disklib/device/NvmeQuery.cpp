@@ -62,6 +62,18 @@ ResultCode DiskDevice::NvmeQuery(HANDLE handle, CommandLog& log, const NvmeReque
   STORAGE_PROTOCOL_DATA_DESCRIPTOR answer{};
   const size_t whole = kRequestAt + kDataAt;
   if (returned >= whole) std::memcpy(&answer, buffer.data(), sizeof answer);
+  // The descriptor's Version is its own size, and its Size covers at least the descriptor:
+  // an answer laid out otherwise is not one whose offsets can be trusted.
+  if (returned >= whole && (answer.Version != sizeof answer || answer.Size < sizeof answer)) {
+    AddLog(log, "Out: descriptor version " + std::to_string(answer.Version) + ", size " +
+                    std::to_string(answer.Size) + " (expected " + std::to_string(sizeof answer) +
+                    ")",
+           LogColour::Red);
+    const ResultCode code = Result::NvmeReplyMalformed;
+    AddLog(log, std::string(ResultText(code).message) + " - Error Code = " + ResultText(code).code,
+           LogColour::Red);
+    return code;
+  }
   const STORAGE_PROTOCOL_SPECIFIC_DATA& done = answer.ProtocolSpecificData;
   // In 64 bits: an offset near 2^32 must not wrap round into the buffer on 32-bit builds.
   const uint64_t dataStart = uint64_t{kRequestAt} + done.ProtocolDataOffset;
@@ -95,17 +107,35 @@ ResultCode DiskDevice::NvmeIdentifyController(const std::string& path, CommandLo
                   });
 }
 
+uint32_t DiskDevice::NvmeNamespaceOf(HANDLE handle, CommandLog& log) {
+  // The NVMe driver presents each namespace as a logical unit of its adapter, namespace N
+  // as LUN N - 1.
+  SCSI_ADDRESS address{};
+  address.Length = sizeof address;
+  DWORD returned = 0;
+  if (os::DeviceIoControl(handle, IOCTL_SCSI_GET_ADDRESS, &address, sizeof address, &address,
+                          sizeof address, &returned, nullptr) &&
+      returned >= sizeof address)
+    return static_cast<uint32_t>(address.Lun) + 1;
+  AddLog(log, "SCSI address unknown (error " + std::to_string(os::GetLastError()) +
+                  "): namespace 1 asked",
+         LogColour::Yellow);
+  return 1;
+}
+
 ResultCode DiskDevice::NvmeIdentifyNamespace(const std::string& path, CommandLog& log,
-                                             uint32_t namespaceId, _NVME_NAMESPACE& space) {
+                                             _NVME_NAMESPACE& space) {
   return OnDevice(path, log, 3, Result::OpenDeviceFailed,
                   "DiskDevice-NvmeNamespace(CreateFile) Exception Error : ",
                   "DiskDevice-NvmeNamespace Exception Error : ", [&](HANDLE handle) {
+                    const uint32_t namespaceId = NvmeNamespaceOf(handle, log);
                     const NvmeRequest request{"identify namespace", false, NVMeDataTypeIdentify,
                                               kIdentifyNamespace, namespaceId};
                     ResultCode result = NvmeQuery(handle, log, request, kNvmeIdentifyBytes);
                     if (result == Result::Pass &&
                         !DecodeNvmeNamespace(nvmePage_.data(), nvmePage_.size(), space))
                       result = Result::NvmeReplyTooShort;
+                    if (result == Result::Pass) space.namespaceId = namespaceId;
                     return result;
                   });
 }

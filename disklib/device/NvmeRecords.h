@@ -56,6 +56,7 @@ struct _NVME_CONTROLLER {
 };
 
 struct _NVME_NAMESPACE {
+  uint32_t namespaceId = 0;  // the one the page was asked for
   uint64_t sizeBlocks = 0;
   uint64_t capacityBlocks = 0;
   uint64_t usedBlocks = 0;

@@ -46,7 +46,8 @@ constexpr ResultCode ScsiDirectTimeout = 169;
 constexpr ResultCode ScsiDirectStatusError = 170;
 constexpr ResultCode HardwareModelFailed = 178;
 // The NVMe protocol-specific query: refused by the system or the controller, an answer
-// shorter than the page asked for, a log page the controller does not keep.
+// shorter than the page asked for, a log page the controller does not keep, an answer
+// whose descriptor is not the documented one.
 constexpr ResultCode NvmeQueryFailed = 207;
 constexpr ResultCode NvmeReplyTooShort = 208;
 constexpr ResultCode NvmeLogNotSupported = 209;
@@ -59,9 +60,11 @@ constexpr ResultCode SelfTestAlreadyRunning = 211;
 constexpr ResultCode SelfTestRefused = 212;
 constexpr ResultCode SelfTestNeedsNewerWindows = 213;
 constexpr ResultCode SelfTestLogMalformed = 214;
+// The NVMe answer whose descriptor is not the documented one (numbered after the self-tests).
+constexpr ResultCode NvmeReplyMalformed = 215;
 }  // namespace Result
 
-constexpr int kErrorTableRows = 215;
+constexpr int kErrorTableRows = 216;
 
 struct ErrorRow {
   const char* message;

@@ -1,5 +1,7 @@
 #include "disklib/discovery/ModelFamilies.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class Match { Begins, Contains };
@@ -77,4 +79,10 @@ ModelAnswers AnswersForModel(const std::string& model) {
     if (answers.smartGroup == SmartGroup::Other) answers.smartGroup = given.smartGroup;
   }
   return answers;
+}
+
+int RemainingLifeFromWearCount(int64_t wearCount) {
+  // A 48-bit count can run far past the scale: the needle stops one whole scale past the red
+  // end rather than sweep on for hours (or wrap round the int).
+  return static_cast<int>((3000 - std::clamp<int64_t>(wearCount, 0, 6000)) / 30);
 }

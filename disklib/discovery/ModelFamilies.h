@@ -3,6 +3,7 @@
 // S.M.A.R.T. table.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The names of the S.M.A.R.T. table: group A and group B models have names of their own.
@@ -19,3 +20,7 @@ struct ModelAnswers {
 
 // What the rows of the family table that recognise `model` give (case as written).
 ModelAnswers AnswersForModel(const std::string& model);
+
+// Remaining life in percent from the raw wear-levelling count (attribute AD) of the families
+// with attribute health (may be negative, down to -100 for a count of 6000 or more).
+int RemainingLifeFromWearCount(int64_t wearCount);

@@ -48,6 +48,29 @@ linuxio::IoctlOutcome ProtocolQuery(const linuxio::OpenDisk& disk, const void* i
       [fd](nvme_admin_cmd& command) { return CallKernelNvmeAdmin(fd, command); });
 }
 
+// The SCSI address Windows' NVMe driver gives a namespace: LUN = namespace - 1, so that the
+// disk library finds the namespace it asks identify data for. Other disks have no address
+// here.
+linuxio::IoctlOutcome NvmeAddress(const linuxio::OpenDisk& disk, void* out, DWORD outSize) {
+  linuxio::IoctlOutcome outcome;
+  const int id = linuxio::BusTypeOf(disk.sysfsDevice) == BusTypeNvme ? ioctl(disk.fd, NVME_IOCTL_ID) : 0;
+  if (id <= 0 || id > 256) {  // a LUN is one byte
+    outcome.error = ERROR_INVALID_FUNCTION;
+    return outcome;
+  }
+  if (!out || outSize < sizeof(SCSI_ADDRESS)) {
+    outcome.error = ERROR_INSUFFICIENT_BUFFER;
+    return outcome;
+  }
+  SCSI_ADDRESS address{};
+  address.Length = sizeof address;
+  address.Lun = static_cast<UCHAR>(id - 1);
+  std::memcpy(out, &address, sizeof address);
+  outcome.ok = true;
+  outcome.returned = sizeof address;
+  return outcome;
+}
+
 linuxio::IoctlOutcome ProtocolCommand(const linuxio::OpenDisk& disk, const void* in, DWORD inSize,
                                       void* out, DWORD outSize) {
   const int fd = disk.fd;
@@ -98,6 +121,9 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID 
       break;
     case IOCTL_DISK_GET_DRIVE_GEOMETRY:
       outcome = Geometry(*disk, out, outSize);
+      break;
+    case IOCTL_SCSI_GET_ADDRESS:
+      outcome = NvmeAddress(*disk, out, outSize);
       break;
     case IOCTL_STORAGE_QUERY_PROPERTY:
       outcome = linuxio::IsProtocolSpecificQuery(in, inSize)

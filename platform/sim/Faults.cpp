@@ -26,7 +26,7 @@ FaultKind ParseFaultKind(const std::string& text) {
       {"stall", FaultKind::Stall},     {"short", FaultKind::Short},
       {"garbage", FaultKind::Garbage}, {"zeros", FaultKind::Zeros},
       {"unplug", FaultKind::Unplug},   {"throw", FaultKind::Throw},
-      {"replace", FaultKind::Replace},
+      {"replace", FaultKind::Replace}, {"bad_header", FaultKind::BadHeader},
       {"reject", FaultKind::Reject},
   };
   for (const auto& k : kinds)

@@ -23,6 +23,7 @@ enum class FaultKind {
   Reject,        // the drive aborts the command without acting on it
   Throw,         // the call raises an exception, as a crashing driver shim would
   Replace,       // data-in is replaced by `data` (zero-filled past its end)
+  BadHeader,     // the answer's descriptor carries another Version and Size than its own
 };
 
 struct FaultRule {

@@ -83,10 +83,10 @@ void ParseDiskMembers(const json& j, DiskDeviceModel& disk) {
     throw MemberError("senseFormat", "is \"descriptor\" or \"fixed\"");
   disk.descriptorSense = senseFormat == "descriptor";
   ParseFaults(Array(j, "faults"), disk.faults);
-  ParseNvme(j, disk);
-  ParseDriveFeatures(j, disk);
-  ParseSelfTest(j, disk);
   ParseStorageIdentity(j, disk);
+  ParseNvme(j, disk);           // after the storage identity: the namespace follows its LUN
+  ParseDriveFeatures(j, disk);  // after the controller: an NVMe disk's geometry is its namespace
+  ParseSelfTest(j, disk);       // after the controller and the drive's identify data
 }
 
 std::unique_ptr<DiskDeviceModel> ParseDisk(const json& j) {

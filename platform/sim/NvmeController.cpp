@@ -40,7 +40,7 @@ std::vector<uint8_t> NvmeController::IdentifyControllerPage() const {
   PutLittle(page, 266, warningTemperature, 2);
   PutLittle(page, 268, criticalTemperature, 2);
   PutLittle(page, 280, namespaceBlocks * blockBytes, 8);  // TNVMCAP
-  PutLittle(page, 516, 1, 4);                             // NN
+  PutLittle(page, 516, namespaceId, 4);                   // NN: the highest namespace
   return page;
 }
 

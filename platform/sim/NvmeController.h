@@ -42,6 +42,7 @@ struct NvmeController {
   uint16_t warningTemperature = 0, criticalTemperature = 0;
   uint64_t namespaceBlocks = 0;
   uint32_t blockBytes = 512;
+  uint32_t namespaceId = 1;  // the disk's LUN + 1, as the NVMe driver numbers them
   bool healthLog = true;
   NvmeHealthValues health;
   SelfTestModel selfTest;

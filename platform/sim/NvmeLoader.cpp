@@ -21,6 +21,8 @@ void ParseNvme(const json& disk, DiskDeviceModel& model) {
   c.blockBytes = Get<uint32_t>(*n, "blockBytes", 512);
   if (c.blockBytes < 512 || (c.blockBytes & (c.blockBytes - 1)) != 0)
     throw MemberError("blockBytes", "is a power of two of 512 or more");
+  // The NVMe driver presents namespace N as LUN N - 1 of its adapter.
+  c.namespaceId = static_cast<uint32_t>(model.storage.lun) + 1;
   c.healthLog = Get<bool>(*n, "healthLog", true);
   if (const json* h = Object(*n, "health")) {
     NvmeHealthValues& v = c.health;

@@ -57,7 +57,7 @@ bool DiskDeviceModel::NvmeProtocolQuery(Machine& machine, IoctlCall& call) {
     if (request.ProtocolDataRequestValue == kIdentifyController && adapter)
       page = nvme.IdentifyControllerPage();
     else if (request.ProtocolDataRequestValue == kIdentifyNamespace && !adapter &&
-             request.ProtocolDataRequestSubValue == 1)
+             request.ProtocolDataRequestSubValue == nvme.namespaceId)
       page = nvme.IdentifyNamespacePage();
   } else if (request.DataType == NVMeDataTypeLogPage) {
     opcode = kGetLogPageOpcode;
@@ -117,6 +117,7 @@ bool DiskDeviceModel::NvmeProtocolQuery(Machine& machine, IoctlCall& call) {
   std::memset(out, 0, needed);
   STORAGE_PROTOCOL_DATA_DESCRIPTOR answer{};
   answer.Version = answer.Size = sizeof answer;
+  if (fault && fault->kind == FaultKind::BadHeader) answer.Version = answer.Size = 1;
   answer.ProtocolSpecificData = request;
   answer.ProtocolSpecificData.ProtocolDataLength = length;
   std::memcpy(out, &answer, sizeof answer);

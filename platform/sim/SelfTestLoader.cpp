@@ -16,6 +16,28 @@ void AnnounceGeneralPurposeLog(std::array<uint8_t, 512>& identify) {
   if (identify[510] == 0xA5) SealIdentify(identify);
 }
 
+SelfTestEnd ParseSelfTestEnd(const std::string& end) {
+  if (end == "passed") return SelfTestEnd::Passed;
+  if (end == "failed") return SelfTestEnd::Failed;
+  if (end == "aborted") return SelfTestEnd::Aborted;
+  if (end == "interrupted") return SelfTestEnd::Interrupted;
+  throw MemberError("end", "is \"passed\", \"failed\", \"aborted\" or \"interrupted\"");
+}
+
+SelfTestOutcome ParsePastTest(const json& past, uint64_t powerOnHours) {
+  SelfTestOutcome outcome;
+  const std::string test = Get<std::string>(past, "test", "short");
+  if (test != "short" && test != "extended") throw MemberError("test", "is \"short\" or \"extended\"");
+  outcome.test = test == "short" ? 1 : 2;
+  outcome.end = ParseSelfTestEnd(Get<std::string>(past, "end", "passed"));
+  outcome.remainingPercent = Get<int>(past, "remainingPercent", 0);
+  if (outcome.remainingPercent < 0 || outcome.remainingPercent > 100)
+    throw MemberError("remainingPercent", "is from 0 to 100");
+  outcome.powerOnHours = Get<uint64_t>(past, "powerOnHours", powerOnHours);
+  outcome.failingLba = Get<uint64_t>(past, "failingLba", 0);
+  return outcome;
+}
+
 }  // namespace
 
 void ParseSelfTest(const json& disk, DiskDeviceModel& model) {
@@ -34,6 +56,7 @@ void ParseSelfTest(const json& disk, DiskDeviceModel& model) {
   m.powerOnHours = Get<uint64_t>(*j, "powerOnHours", m.powerOnHours);
   m.extendedLog = Get<bool>(*j, "extendedLog", false);
   if (m.extendedLog && !model.nvme.present) AnnounceGeneralPurposeLog(model.drive.identify);
+  for (const json& past : Array(*j, "past")) m.AddPast(ParsePastTest(past, m.powerOnHours));
 }
 
 }  // namespace sim

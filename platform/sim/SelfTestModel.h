@@ -5,7 +5,10 @@
 //
 // Fixture, inside a disk: "selfTest": {"shortSeconds" (120), "extendedSeconds" (3600),
 //   "failLba" (absent: tests pass), "failAt" (0.5 of the run), "powerOnHours" (1000 at the
-//   machine's start), "extendedLog" (ATA: the general purpose log with log 07h)}.
+//   machine's start), "extendedLog" (ATA: the general purpose log with log 07h), "past" (tests
+//   that ended before the machine's start, oldest first: {"test": "short"|"extended", "end":
+//   "passed"|"failed"|"aborted"|"interrupted", "remainingPercent", "powerOnHours",
+//   "failingLba"})}.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,8 @@ class SelfTestModel {
   double failAt = 0.5;
   uint64_t powerOnHours = 1000;
 
+  // A test that ended before the machine's start, after those added before it.
+  void AddPast(const SelfTestOutcome& outcome) { history_.push_back(outcome); }
   void Start(uint8_t test, double now);
   // False when no test runs.
   bool Abort(double now);

@@ -98,6 +98,37 @@ TEST_F(AppTest, LifeAndTemperatureFiguresShowOnlyReadValues) {
   }
 }
 
+// The NVMe composite temperature over its whole range: 0 K is "no reading", every other
+// value a reading (below 0 °C too), and five digits keep their unit inside the figure's place.
+TEST_F(AppTest, NvmeTemperatureFigureOverTheWholeRange) {
+  struct Case {
+    int kelvin;
+    const char* text;
+    int celsius;
+  } cases[] = {
+      {314, "41 \xC2\xB0" "C", 41},
+      {268, "-5 \xC2\xB0" "C", -5},
+      {1, "-272 \xC2\xB0" "C", -272},
+      {0, "", kNoTemperature},
+      {65535, "65262 \xC2\xB0" "C", 65262},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kelvin);
+    json machine = json::parse(*sim::EmbeddedMachine("edge-nvme"));
+    machine["disks"][0]["nvme"]["health"]["temperature"] = c.kelvin;
+    apptest::UseMachine(machine.dump());
+    Start();
+    SelectModel(*form, "QUORVAN NV-1000Q4");
+    EXPECT_EQ(form->driveTemperature, c.celsius);
+    EXPECT_EQ(form->lbTemperature->Caption.get(), c.text);
+    EXPECT_LE(TextWidthIn(form->lbTemperature->Font, c.text), form->lbTemperature->Width);
+    // A reading shows the thermometer of its colour; none shows the grey one beneath.
+    EXPECT_EQ(form->imgTemp1->Visible || form->imgTemp2->Visible, c.kelvin != 0);
+    ui::Application->MainForm = nullptr;  // the next case builds its own window
+    form.reset();
+  }
+}
+
 // In every language: the figures fit their labels in the language's face, and the grid's five
 // columns lie inside the grid with each header and value as wide as its column allows.
 TEST_F(AppTest, FiguresAndSmartColumnsFitInEveryLanguage) {

@@ -724,7 +724,7 @@ TEST_F(AppTest, DriveThatDoesNotOpenShowsNothingOfThePreviousDrive) {
   dialogs.clear();
   Select(*form, IndexOfModel(*form, "QUORVAN ZR-128T3R"));
   PumpUntil([&] { return !form->tmrARS.Enabled; });
-  EXPECT_EQ(form->driveTemperature, -1);
+  EXPECT_EQ(form->driveTemperature, kNoTemperature);
   EXPECT_FALSE(form->imgTemp1->Visible);
   EXPECT_FALSE(form->imgTemp2->Visible);
   EXPECT_EQ(form->Label11->Hint.find("\xC2\xB0" "C"), std::string::npos);

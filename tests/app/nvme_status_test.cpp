@@ -73,6 +73,19 @@ TEST_F(AppTest, DemoNvmeDriveShowsCapacityLifeAndTemperature) {
   EXPECT_FALSE(WarnedOfLife(Messages()));
 }
 
+// Another maker's NVMe drive: no speed is read, but its link tile names PCIe, not SATA.
+TEST_F(AppTest, ForeignNvmeDrivesLinkTileNamesPcie) {
+  apptest::UseMachine("edge-nvme");
+  Start();
+  for (const char* model : {"Brightwater NVX 512", "QUORVAN NV-1000Q4"}) {
+    SCOPED_TRACE(model);
+    form->cboDrives->SetItemIndex(IndexOfModel(*form, model));
+    form->cboDrivesChange(form->cboDrives);
+    EXPECT_EQ(form->Label4->Caption.get(), "PCIe SPEED");
+    EXPECT_EQ(form->Label4->Hint.find("SATA"), std::string::npos) << form->Label4->Hint;
+  }
+}
+
 TEST_F(AppTest, MakersNvmeDriveWarnsOfItsLife) {
   struct Case {
     const char* label;

@@ -14,25 +14,18 @@
 
 #include "history/HistoryStore.h"
 #include "history/UtcTime.h"
+#include "tests/cli/CliProcess.h"
 
 namespace {
 
 struct CliRun {
   int exitCode = -1;
-  std::string output;
+  std::string output;  // standard output, then standard error
 };
 
 CliRun RunCli(const std::string& arguments) {
-  const std::string command = std::string(KESTREL_CLI) + " " + arguments + " 2>&1";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const clitest::CliRun run = clitest::RunCli(KESTREL_CLI, arguments);
+  return {run.exitCode, run.out + run.err};
 }
 
 const DriveKey kSata{"QUORVAN ZR-256T3A", "QV23A0456781", 0};
@@ -111,14 +104,15 @@ TEST_F(HistoryCommandTest, EachFormAndFilter) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto document = nlohmann::json::parse(run.output);
   EXPECT_EQ(document["format"], 1);
-  EXPECT_EQ(document["schemaVersion"], 2);
+  EXPECT_EQ(document["schemaVersion"], 3);          // the JSON's layout
+  EXPECT_EQ(document["databaseSchemaVersion"], 2);  // the database's tables
   ASSERT_EQ(document["rows"].size(), 2u);
   const auto& row = document["rows"][0];
   EXPECT_EQ(row["serial"], "QV23A0456781");
   EXPECT_EQ(row["utc"], "2026-11-01T01:00:00Z");
   EXPECT_EQ(row["span"], "sample");
   EXPECT_EQ(row["values"]["temperature"], 31);
-  EXPECT_EQ(row["raw"]["C2"], 31);
+  EXPECT_EQ(row["raw"]["C2"], "31");  // a raw value is a counter: its digits
 
   run = RunCli("history 'QUORVAN NV-1T' --csv" + Db());
   ASSERT_EQ(run.exitCode, 0) << run.output;

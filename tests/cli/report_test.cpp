@@ -106,7 +106,7 @@ json* DemoReport::report = nullptr;
 TEST_F(DemoReport, SaysWhatItIsAndDescribesTheSystemAsTheOsCommand) {
   const json& r = *report;
   EXPECT_EQ(r["format"], "kestrel-report");
-  EXPECT_EQ(r["formatVersion"], 1);
+  EXPECT_EQ(r["schemaVersion"], 3);
   EXPECT_EQ(r["kestrelVersion"], KESTREL_VERSION);
   EXPECT_TRUE(r["scanned"].get<bool>());
   const auto os = Lines(RunCli("os"));
@@ -191,7 +191,7 @@ TEST_F(DemoReport, SmartAttributesMatchTheDumpRows) {
       const json& health = step["values"]["health"];
       EXPECT_EQ(std::to_string(health["percentageUsed"].get<int>()) + " %",
                 ValueAfter(read, "Percentage Used"));
-      EXPECT_EQ(std::to_string(health["powerOnHours"].get<uint64_t>()) + " hours",
+      EXPECT_EQ(health["powerOnHours"].get<std::string>() + " hours",  // a counter: its digits
                 ValueAfter(read, "Power On Hours"));
       continue;
     }
@@ -252,22 +252,31 @@ TEST_F(DemoReport, VendorPagesMatchTheVendorCommand) {
   for (const auto& step : (*report)["drives"][2]["vendor"]) EXPECT_NE(step["result"]["code"], 1);
 }
 
+// A command's JSON document without its schema version, which it must carry first.
+json Piece(const std::string& output) {
+  EXPECT_EQ(nlohmann::ordered_json::parse(output).begin().key(), "schemaVersion");
+  json document = json::parse(output);
+  EXPECT_EQ(document["schemaVersion"], 3);
+  document.erase("schemaVersion");
+  return document;
+}
+
 // Each command with --json prints the very piece the report holds for the drive.
 TEST_F(DemoReport, JsonOptionPrintsTheReportsPieces) {
   const json& drives = (*report)["drives"];
   for (const auto& drive : drives) {
     const std::string path = Quoted(drive["devicePath"]);
-    EXPECT_EQ(json::parse(RunCli("--json identify " + path)), drive["identify"]);
-    EXPECT_EQ(json::parse(RunCli("smart --json " + path)), drive["smart"]);
-    EXPECT_EQ(json::parse(RunCli("vendor " + path + " --json")), drive["vendor"]);
-    EXPECT_EQ(json::parse(RunCli("--json geometry " + path)), drive["geometry"]);
+    EXPECT_EQ(Piece(RunCli("--json identify " + path)), drive["identify"]);
+    EXPECT_EQ(Piece(RunCli("smart --json " + path)), drive["smart"]);
+    EXPECT_EQ(Piece(RunCli("vendor " + path + " --json"))["steps"], drive["vendor"]);
+    EXPECT_EQ(Piece(RunCli("--json geometry " + path)), drive["geometry"]);
   }
-  const json scan = json::parse(RunCli("--json"));
+  const json scan = Piece(RunCli("--json"));
   ASSERT_EQ(scan["drives"].size(), drives.size());
   for (size_t i = 0; i < drives.size(); ++i)
     for (const auto& [key, value] : scan["drives"][i].items()) EXPECT_EQ(drives[i][key], value) << key;
   EXPECT_EQ(scan["leftOut"], (*report)["leftOut"]);
-  EXPECT_EQ(json::parse(RunCli("--json os")), (*report)["os"]);
+  EXPECT_EQ(Piece(RunCli("--json os")), (*report)["os"]);
 }
 
 // A drive whose identify fails is in the report with the result code and the log the

@@ -1,66 +1,31 @@
 // kestrel-cli on a drive whose open or control calls raise, as a crashing driver shim
 // would: the scan then knows no drive, so each drive command probes the drive's bus itself
 // before its operation. Every command must end with its failure logged, never abort.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/CliProcess.h"
+
+using clitest::CliRun;
+using clitest::FileText;
 using nlohmann::json;
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;  // -1: the program did not end by itself
-  std::string out, err;
-};
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // A temporary file that goes away with the object.
 class TempFile {
  public:
-  explicit TempFile(const std::string& text = "") {
-    char name[] = "/tmp/kestrel-cli-test.XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-    std::ofstream(path_) << text;
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
+  explicit TempFile(const std::string& text) : path_(folder_.Write("file", text)) {}
   const std::string& Path() const { return path_; }
 
  private:
+  clitest::TempFolder folder_;
   std::string path_;
 };
 
-CliRun RunCli(const std::string& arguments) {
-  TempFile err;
-  const std::string command = std::string(KESTREL_CLI) + " " + arguments + " 2>" + err.Path();
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  // The shell reports a program that aborted as 128 + SIGABRT.
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.err = FileText(err.Path());
-  return run;
-}
+clitest::CliRun RunCli(const std::string& arguments) { return clitest::RunCli(KESTREL_CLI, arguments); }
 
 // The demo PC with `faults` on its first disk (the maker's drive at PhysicalDrive0).
 std::string DemoWithFaults(const json& faults) {

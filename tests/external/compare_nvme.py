@@ -38,9 +38,31 @@ HEALTH_FIELDS = [
 ]
 
 
+# kestrel-cli-linux's JSON gives these as decimal text always (they may pass 2^53).
+COUNTERS = {"dataUnitsRead", "dataUnitsWritten", "hostReadCommands", "hostWriteCommands",
+            "controllerBusyMinutes", "powerCycles", "powerOnHours", "unsafeShutdowns",
+            "mediaErrors", "errorLogEntries", "namespace.sizeBlocks", "namespace.capacityBlocks",
+            "namespace.usedBlocks", "namespace.totalBytes"}
+
+SAMPLE = re.compile(r'^([a-zA-Z_:][a-zA-Z0-9_:]*)\{(.*)\} (\S+)$')
+LABEL = re.compile(r'([a-zA-Z_][a-zA-Z0-9_]*)="((?:[^"\\]|\\.)*)"')
+
+
 def number(value):
     """nvme-cli gives 128-bit counters as decimal text."""
     return int(value)
+
+
+def samples(lines):
+    """[(name, {label: value}, value)] of a Prometheus text exposition."""
+    found = []
+    for line in lines:
+        m = SAMPLE.match(line)
+        if m:
+            labels = {k: re.sub(r"\\(.)", lambda e: "\n" if e.group(1) == "n" else e.group(1), v)
+                      for k, v in LABEL.findall(m.group(2))}
+            found.append((m.group(1), labels, float(m.group(3))))
+    return found
 
 
 def json_block(check, found, name):
@@ -59,8 +81,31 @@ def values(check, found, name, key):
 
 
 def compare(check, what, ours, theirs, table):
+    if what in COUNTERS:
+        theirs = str(theirs)  # the same count, as the decimal text our JSON gives
     table.append(f"  {what:<34} kestrel {ours!s:<16} nvme-cli {theirs!s}")
     check.equal(what, ours, theirs)
+
+
+def check_metrics(check, found, prefix, serial, after, table):
+    """kestrel-cli-linux metrics against nvme-cli's smart-log: temperature, percentage used
+    (as the remaining life) and data units (as bytes)."""
+    lines, rc = found[f"{prefix}-metrics"]
+    check.equal(f"{prefix} metrics exit code", rc, 0)
+    all_samples = samples(lines)
+    devices = [l["device"] for n, l, _ in all_samples if n == "kestrel_drive_info" and l.get("serial") == serial]
+    if len(devices) != 1:
+        check.true(f"{prefix} metrics: {len(devices)} info samples for serial {serial}", False)
+        return
+    values = {n: v for n, l, v in all_samples if l.get("device") == devices[0] and len(l) == 1}
+    for metric, expected in [
+        ("kestrel_drive_read_success", 1),
+        ("kestrel_drive_temperature_celsius", after["temperature"] - 273),
+        ("kestrel_drive_life_remaining_ratio", max(0, min(100, 100 - after["percent_used"])) / 100),
+        ("kestrel_drive_read_bytes_total", number(after["data_units_read"]) * DATA_UNIT),
+        ("kestrel_drive_written_bytes_total", number(after["data_units_written"]) * DATA_UNIT),
+    ]:
+        compare(check, metric, values.get(metric), float(expected), table)
 
 
 def celsius(kelvin):
@@ -69,7 +114,7 @@ def celsius(kelvin):
 
 def check_controller(check, found, serial, sectors, warning):
     prefix = f"nvme-{serial}"
-    names = ["sysfs", "log-before", "read", "write", "id-ctrl", "id-ns", "log", "identify",
+    names = ["sysfs", "log-before", "read", "write", "id-ctrl", "id-ns", "log", "metrics", "identify",
              "smart", "identify-json", "smart-json", "smart-controller"]
     missing = [n for n in names if f"{prefix}-{n}" not in found]
     if missing:
@@ -85,7 +130,10 @@ def check_controller(check, found, serial, sectors, warning):
     if not (ctrl and space and before and after):
         return sysfs
     # nvme-cli against what QEMU was told.
-    block_bytes = 1 << space["lbafs"][space["flbas"] & 0x0F]["ds"]
+    # FLBAS: the format index's low bits 3:0 and high bits 6:5.
+    block_bytes = 1 << space["lbafs"][(space["flbas"] & 0x0F) | (space["flbas"] >> 5 & 0x03) << 4]["ds"]
+    # The namespace of the block device (nvme0n1: 1), which kestrel-cli-linux must ask for.
+    namespace_id = int(re.search(r"n(\d+)$", sysfs.get("disk", "n0")).group(1))
     check.equal(f"{prefix} nvme-cli serial", ctrl["sn"].strip(), serial)
     check.equal(f"{prefix} nvme-cli namespace bytes", space["nsze"] * block_bytes, sectors * 512)
     check.equal(f"{prefix} nvme-cli critical warning", after["critical_warning"], warning)
@@ -117,6 +165,7 @@ def check_controller(check, found, serial, sectors, warning):
         ("warningTemperatureKelvin", ours.get("warningTemperatureKelvin"), ctrl["wctemp"]),
         ("criticalTemperatureKelvin", ours.get("criticalTemperatureKelvin"), ctrl["cctemp"]),
         ("namespaceCount", ours.get("namespaceCount"), ctrl["nn"]),
+        ("namespace.namespaceId", ours_space.get("namespaceId"), namespace_id),
         ("namespace.sizeBlocks", ours_space.get("sizeBlocks"), space["nsze"]),
         ("namespace.capacityBlocks", ours_space.get("capacityBlocks"), space["ncap"]),
         ("namespace.usedBlocks", ours_space.get("usedBlocks"), space["nuse"]),
@@ -127,6 +176,7 @@ def check_controller(check, found, serial, sectors, warning):
     health = values(check, found, f"{prefix}-smart-json", "health")
     for ours_name, their_name in HEALTH_FIELDS:
         compare(check, ours_name, health.get(ours_name), number(after[their_name]), table)
+    check_metrics(check, found, prefix, serial, after, table)
     print("\n".join(table))
 
     # The text commands, on the namespace and on the controller's character device.
@@ -136,7 +186,7 @@ def check_controller(check, found, serial, sectors, warning):
         f"Firmware Revision : {ctrl['fr'].strip()}",
         f"Warning Temperature : {celsius(ctrl['wctemp'])}",
         f"Critical Temperature : {celsius(ctrl['cctemp'])}",
-        f"Namespace 1 Size : {space['nsze']} blocks of {block_bytes} bytes "
+        f"Namespace {namespace_id} Size : {space['nsze']} blocks of {block_bytes} bytes "
         f"({space['nsze'] * block_bytes} bytes)",
         "identify: result 1, Execution Pass (0000)",
     ]

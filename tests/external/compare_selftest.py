@@ -46,7 +46,8 @@ def compare_logs(check, found, step, expected_count):
         check.equal(f"{what} status", a.get("result", {}).get("code"), b.get("status", {}).get("value", -1) >> 4)
         check.equal(f"{what} passed", not a.get("result", {}).get("failed", True),
                     b.get("status", {}).get("passed"))
-        check.equal(f"{what} hours", a.get("powerOnHours"), b.get("lifetime_hours"))
+        check.equal(f"{what} hours", int(a.get("powerOnHours", "-1")),  # a counter: its digits
+                    b.get("lifetime_hours"))
         print(f"  {what}: kestrel {a.get('test')} / {a.get('result', {}).get('text')} / "
               f"{a.get('powerOnHours')} h; smartctl {b.get('type', {}).get('string')} / "
               f"{b.get('status', {}).get('string')} / {b.get('lifetime_hours')} h")

@@ -93,6 +93,7 @@ for sys in /sys/block/nvme*n1; do
   block "$nvme-id-ctrl" nvme id-ctrl "$disk" -o json
   block "$nvme-id-ns" nvme id-ns "$disk" -o json
   block "$nvme-log" nvme smart-log "$disk" -o json
+  block "$nvme-metrics" kestrel-cli-linux metrics
   block "$nvme-identify" kestrel-cli-linux identify "$disk"
   block "$nvme-smart" kestrel-cli-linux smart "$disk"
   block "$nvme-identify-json" kestrel-cli-linux --json identify "$disk"

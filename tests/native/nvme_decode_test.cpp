@@ -59,6 +59,35 @@ TEST(NvmeDecode, NamespaceSizeFromTheFormatInUse) {
   EXPECT_EQ(n.totalBytes, 1000204886016u);
 }
 
+// FLBAS carries the format index in bits 3:0 (low) and 6:5 (high); bit 4 (metadata at the
+// end of the block) and bit 7 are not part of it. Every format has its own block size, so a
+// wrong index shows as a wrong size.
+TEST(NvmeDecode, FormatIndexTakesTheHighBitsOfFlbas) {
+  struct Case {
+    uint8_t flbas;
+    uint32_t blockBytes;
+  } cases[] = {
+      {0x00, 1u << 9},           // format 0
+      {0x0F, 1u << 24},          // format 15, the last one bits 3:0 reach
+      {0x20, 1u << 25},          // format 16: bits 6:5 = 01, bits 3:0 = 0
+      {0x31, 1u << 26},          // format 17 with bit 4 (extended metadata) set
+      {0x6F, 1u << 12},          // format 63 (bits 6:5 = 11, bits 3:0 = 1111)
+      {0x80 | 0x01, 1u << 10},   // bit 7 is not part of the index: format 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.flbas));
+    std::vector<uint8_t> page(4096, 0);
+    Put(page, 0, {0x00, 0x10});  // NSZE 4096 blocks
+    page[26] = c.flbas;
+    // Format i: 2^(9 + i) bytes up to format 17, 4096 bytes past it.
+    for (int i = 0; i < 64; ++i) page[128 + 4 * i + 2] = static_cast<uint8_t>(i <= 17 ? 9 + i : 12);
+    _NVME_NAMESPACE n;
+    ASSERT_TRUE(DecodeNvmeNamespace(page.data(), page.size(), n));
+    EXPECT_EQ(n.blockBytes, c.blockBytes);
+    EXPECT_EQ(n.totalBytes, uint64_t{4096} * c.blockBytes);
+  }
+}
+
 TEST(NvmeDecode, HealthLogEveryField) {
   std::vector<uint8_t> page(512, 0);
   page[0] = 0x09;                                      // spare below threshold, read-only

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "disklib/device/DiskDevice.h"
 #include "disklib/discovery/DriveTexts.h"
 #include "platform/sim/Machine.h"
@@ -55,8 +57,9 @@ TEST(NvmeQuery, HealthLogOfTheMakersDrive) {
   EXPECT_EQ(NvmeCounterText(health.powerOnHours), "2210");
   EXPECT_EQ(health.sensorKelvin[1], 322);
   _NVME_NAMESPACE space;
-  ASSERT_EQ(device.NvmeIdentifyNamespace(kMakersDrive, log, 1, space), Result::Pass);
+  ASSERT_EQ(device.NvmeIdentifyNamespace(kMakersDrive, log, space), Result::Pass);
   EXPECT_EQ(space.totalBytes, 1000204886016u);
+  EXPECT_EQ(space.namespaceId, 1u);
 }
 
 // Sets the makers' drive of edge-nvme up with `faults` (and the system's major version).
@@ -115,6 +118,42 @@ TEST(NvmeQuery, IdentifyFailuresAreNeverSuccess) {
   LoadWith("", 6);
   EXPECT_EQ(device.NvmeIdentifyController(kMakersDrive, log, controller),
             Result::NvmeQueryFailed);
+}
+
+// A disk that is the controller's second namespace (LUN 1 on the NVMe driver's adapter) is
+// asked for its own namespace's page, and the record says which one it is.
+TEST(NvmeQuery, IdentifyNamespaceAsksForTheDisksOwnNamespace) {
+  nlohmann::json machine = nlohmann::json::parse(*sim::EmbeddedMachine("edge-nvme"));
+  machine["disks"][0]["storage"]["scsiAddress"]["lun"] = 1;
+  machine["disks"][0]["nvme"]["namespaceBlocks"] = 2048;
+  sim::SetCurrent(sim::ParseMachine(machine.dump()));
+  DiskDevice device;
+  CommandLog log;
+  _NVME_NAMESPACE space;
+  ASSERT_EQ(device.NvmeIdentifyNamespace(kMakersDrive, log, space), Result::Pass);
+  EXPECT_EQ(space.namespaceId, 2u);
+  EXPECT_EQ(space.sizeBlocks, 2048u);
+}
+
+// The reply's descriptor must give its own size as Version and at least that as Size, as
+// the storage stack documents it; a reply laid out otherwise is refused, not decoded.
+TEST(NvmeQuery, ReplyWithAnotherDescriptorIsRefused) {
+  for (const int command : {6, 2}) {
+    SCOPED_TRACE(command);
+    LoadWith((R"([{"command": )" + std::to_string(command) + R"(, "kind": "bad_header"}])").c_str());
+    DiskDevice device;
+    CommandLog log;
+    _NVME_CONTROLLER controller;
+    _NVME_HEALTH health;
+    health.percentageUsed = 77;
+    const ResultCode result = command == 6 ? device.NvmeIdentifyController(kMakersDrive, log, controller)
+                                           : device.NvmeHealthLog(kMakersDrive, log, health);
+    EXPECT_EQ(result, Result::NvmeReplyMalformed);
+    EXPECT_TRUE(LogHas(log, "descriptor version 1, size 1"));
+    EXPECT_TRUE(LogHas(log, "NVMe Reply Malformed - Error Code = E104"));
+    EXPECT_TRUE(controller.model.empty());
+    EXPECT_EQ(health.percentageUsed, 77);
+  }
 }
 
 }  // namespace

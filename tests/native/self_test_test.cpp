@@ -196,6 +196,33 @@ TEST(AtaSelfTest, TheLogKeepsTheNewest21Tests) {
     EXPECT_EQ(log.entries[i - 1].powerOnHours, log.entries[i].powerOnHours + 1) << i;
 }
 
+TEST(AtaSelfTest, PastTestsOfTheFixtureComeBeforeNewOnes) {
+  UseAtaDisk(R"({"shortSeconds": 60, "powerOnHours": 2210, "past": [)"
+             R"({"test": "extended", "end": "failed", "remainingPercent": 60,)"
+             R"( "powerOnHours": 2150, "failingLba": 48213771},)"
+             R"({"test": "short", "end": "aborted", "remainingPercent": 90}]})");
+  Ata ata;
+  ASSERT_EQ(ata.Start(SelfTestKind::Short), Result::Pass);
+  Advance(61);
+  const _SELF_TEST_LOG log = ata.Log();
+  ASSERT_EQ(log.entries.size(), 3u);  // newest first
+  EXPECT_EQ(log.entries[0].test, 1);
+  EXPECT_FALSE(log.entries[0].failingLbaValid);
+  EXPECT_EQ(log.entries[1].remainingPercent, 90);
+  EXPECT_EQ(log.entries[1].powerOnHours, 2210u);  // the drive's hours where none are given
+  EXPECT_EQ(log.entries[2].test, 2);
+  EXPECT_EQ(log.entries[2].remainingPercent, 60);
+  EXPECT_EQ(log.entries[2].powerOnHours, 2150u);
+  ASSERT_TRUE(log.entries[2].failingLbaValid);
+  EXPECT_EQ(log.entries[2].failingLba, 48213771u);
+
+  for (const char* past : {R"([{"end": "lost"}])", R"([{"test": "conveyance"}])",
+                           R"([{"remainingPercent": 101}])"}) {
+    SCOPED_TRACE(past);
+    EXPECT_THROW(UseAtaDisk(std::string(R"({"past": )") + past + "}"), std::runtime_error);
+  }
+}
+
 struct Nvme {
   DiskDevice device;
   CommandLog log;

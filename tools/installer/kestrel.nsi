@@ -1,14 +1,18 @@
 ; The Kestrel installer. tools/package.sh passes VERSION, STAGE (a folder with x64\ and x86\
 ; holding the program's files of each build), TEXTS (readme.txt and license.txt) and
 ; OUTFILE. The installer itself is 32-bit so that it runs on every Windows, and picks the
-; build that matches the system it runs on.
+; build that matches the system it runs on. The fleet metrics task is offered unselected;
+; /METRICS on the command line selects it (for silent installs with /S).
 Unicode true
 !include LogicLib.nsh
 !include x64.nsh
 !include WinVer.nsh
+!include FileFunc.nsh
+!include Sections.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define METRICS_TASK "Kestrel metrics"
 
 Name "Kestrel ${VERSION}"
 OutFile "${OUTFILE}"
@@ -24,6 +28,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) the Kestrel developers"
 
 LicenseData "${TEXTS}\license.txt"
 Page license
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -46,6 +51,7 @@ Function .onInit
       StrCpy $INSTDIR "$PROGRAMFILES64\Kestrel"
     ${EndIf}
   ${EndIf}
+  Call SelectMetricsWhenAsked
 FunctionEnd
 
 Function un.onInit
@@ -64,6 +70,7 @@ FunctionEnd
 !macroend
 
 Section "Kestrel"
+  SectionIn RO
   SetOutPath "$INSTDIR"
   ${If} ${RunningX64}
     !insertmacro ProgramFiles x64
@@ -88,10 +95,37 @@ Section "Kestrel"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Every 5 minutes, as SYSTEM, the drives' metrics into the Windows exporter's textfile folder
+; (its default one), where its textfile collector reads kestrel.prom.
+Section /o "Fleet metrics for the Windows exporter (scheduled task)" SecMetrics
+  ${If} ${RunningX64}
+    StrCpy $0 "$PROGRAMFILES64\windows_exporter\textfile_inputs"
+  ${Else}
+    StrCpy $0 "$PROGRAMFILES\windows_exporter\textfile_inputs"
+  ${EndIf}
+  CreateDirectory "$0"
+  nsExec::ExecToLog 'schtasks /Create /F /TN "${METRICS_TASK}" /SC MINUTE /MO 5 /RU SYSTEM /TR "\"$INSTDIR\kestrel-cli.exe\" metrics --textfile \"$0\""'
+  Pop $1
+  ${If} $1 != 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The metrics task could not be created (schtasks: $1)." /SD IDOK
+  ${EndIf}
+SectionEnd
+
+Function SelectMetricsWhenAsked
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/METRICS" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecMetrics}
+  ${EndIf}
+FunctionEnd
+
 ; Removes the files it installed by name, then the folder only when it is empty: the user
 ; may have chosen a folder that holds files of their own.
 Section "Uninstall"
   DeleteRegValue HKCU "${RUN_KEY}" "Kestrel"
+  nsExec::ExecToLog 'schtasks /Delete /F /TN "${METRICS_TASK}"'  ; none there: nothing to do
+  Pop $0
   Delete "$INSTDIR\kestrel.exe"
   Delete "$INSTDIR\kestrel-cli.exe"
   Delete "$INSTDIR\SpeedTestDll.dll"
