@@ -162,14 +162,12 @@ bool IsRescanEvent(WPARAM event, LPARAM data) {
 void TfrmMainForm::RescanAndReselect() {
   cboDrives->OnChange = nullptr;
   const _HARD_DRIVE* selected = SelectedDrive();
-  const std::string model = selected ? text::Trim(selected->Identify.model) : "";
-  const std::string serial = selected ? text::Trim(selected->Identify.serialNumber) : "";
+  const DriveTarget chosen = selected ? TargetOf(*selected) : DriveTarget();
   const int found = ScanDrives();
   if (found > 0 && formCreated) {
     int index = 0;
-    for (int i = 0; i < found && !serial.empty(); ++i)
-      if (text::Trim(drives[i].Identify.serialNumber) == serial &&
-          text::Trim(drives[i].Identify.model) == model) {
+    for (int i = 0; i < found; ++i)
+      if (IsTargetDrive(drives[i], chosen)) {
         index = i;
         break;
       }

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool IsTarget(const _HARD_DRIVE& drive, const DriveTarget& target) {
-  return !target.serial.empty() && text::Trim(drive.Identify.serialNumber) == target.serial &&
-         text::Trim(drive.Identify.model) == target.model;
-}
-
 std::string Joined(const std::vector<std::string>& paths) {
   if (paths.empty()) return "-";
   std::string joined;
@@ -35,6 +30,11 @@ const char* OutcomeName(TargetSearch::Outcome outcome) {
 }
 
 }  // namespace
+
+bool IsTargetDrive(const _HARD_DRIVE& drive, const DriveTarget& target) {
+  return !target.serial.empty() && text::Trim(drive.Identify.serialNumber) == target.serial &&
+         text::Trim(drive.Identify.model) == target.model;
+}
 
 std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive) {
   std::vector<std::string> letters, others;
@@ -64,7 +64,7 @@ TargetSearch MatchTarget(const std::vector<_HARD_DRIVE>& drives, const DriveTarg
   TargetSearch search;
   int matches = 0;
   for (const _HARD_DRIVE& drive : drives)
-    if (IsTarget(drive, target)) search.drive = drive, ++matches;
+    if (IsTargetDrive(drive, target)) search.drive = drive, ++matches;
   if (matches != 1) {
     search.outcome = matches == 0 ? TargetSearch::kGone : TargetSearch::kAmbiguous;
     search.drive = _HARD_DRIVE();

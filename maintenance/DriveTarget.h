@@ -24,6 +24,10 @@ struct DriveTarget {
 
 DriveTarget TargetOf(const _HARD_DRIVE& drive);
 
+// Whether `drive` is the target's drive: its model and serial number (a target without a
+// serial number is no drive's).
+bool IsTargetDrive(const _HARD_DRIVE& drive, const DriveTarget& target);
+
 // Every path of the drive's volumes (the name of one without any), letters first, as the
 // questions name them.
 std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive);

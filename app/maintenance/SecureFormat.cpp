@@ -22,12 +22,6 @@ using namespace ui;
 
 namespace {
 
-bool SameDrive(const _HARD_DRIVE& a, const _HARD_DRIVE& b) {
-  const std::string serial = text::Trim(a.Identify.serialNumber);
-  return !serial.empty() && serial == text::Trim(b.Identify.serialNumber) &&
-         text::Trim(a.Identify.model) == text::Trim(b.Identify.model);
-}
-
 std::string WithVolume(std::string text, const std::string& pathOrName) {
   text::ReplaceAll(text, "%s", VolumeInText(pathOrName));
   return text;
@@ -114,7 +108,7 @@ bool TfrmMainForm::FindEraseTarget() {
   if (!ReconfirmTarget(eraseChosen, eraseTarget, 92)) return false;
   // The window's record of the same drive shows what was read (its security state).
   if (rememberedIndex >= 0 && rememberedIndex < static_cast<int>(drives.size()) &&
-      SameDrive(drives[rememberedIndex], eraseTarget))
+      IsTargetDrive(drives[rememberedIndex], eraseChosen))
     drives[rememberedIndex].Identify = eraseTarget.Identify;
   return true;
 }
