@@ -16,15 +16,6 @@ using namespace ui;
 
 uint8_t keyTable[256] = {};
 
-CRITICAL_SECTION& RescanLock() {
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION section;
-    InitializeCriticalSection(&section);
-    return section;
-  }();
-  return lock;
-}
-
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -77,11 +68,14 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
       RzTrayIcon1.Enabled = true;
       return;
     }
+    if (message.Msg == kDriveResultMessage) {
+      if (lanes) lanes->Deliver();
+      return;
+    }
     base(message);
   };
 
-  // 1-3: empty lists, the lock, the program's folder, the flags.
-  RescanLock();
+  // 1-3: empty lists, the program's folder, the flags.
   programPath = start.programPath;
   programFolder = FolderOf(programPath);
   formCreated = false;
@@ -121,19 +115,18 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     }
   }
 
-  // 10: the first scan; no disk at all ends the program without a word.
-  enumerator = std::make_unique<DiskEnumerator>();
-  if (ScanDrives() > 0) {
-    cboDrives->SetItemIndex(0);
-  } else {
+  // 10-11: the drive lanes and the first scan, waited for until its first drive is
+  // identified (the rest of the list fills in later); no disk at all ends the program
+  // without a word.
+  decimalSeparator = UserDecimalSeparator();
+  lanes = std::make_unique<DriveLanes>(Handle(), kDriveResultMessage, commandLog, decimalSeparator);
+  RequestScan();
+  lanes->WaitWithMessages([this] { return !Drives().empty() || driveList->complete; });
+  if (Drives().empty()) {
     Application->Terminate();
     endedDuringConstruction_ = true;
     return;
   }
-
-  // 11: the drive object.
-  device = std::make_unique<DiskDevice>();
-  device->decimalSeparator = UserDecimalSeparator();
 
   // 12: device changes through our procedure.
   oldWindowProc = WindowProc;
@@ -219,7 +212,7 @@ void TfrmMainForm::FormDestroy() {
   // The erase worker uses the drive object and the drive record: it ends first.
   WaitForSecureErase();
   StopSpeedTest();  // a scan never outlives the window, nor leaves its file behind
-  enumerator.reset();
+  lanes.reset();  // waits for the work running on each lane; nothing is delivered after
   myIo.reset();
   pciFunctions.clear();
   pciFunctions.shrink_to_fit();

@@ -25,11 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "app/DriveLanes.h"
+#include "app/DriveSnapshot.h"
 #include "app/Rendering.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveStatusRead.h"
 #include "disklib/discovery/HardDrive.h"
 #include "disklib/system/TMyIo.h"
 #include "maintenance/DriveTarget.h"
@@ -94,6 +97,8 @@ class TfrmMainForm : public ui::TForm {
   static constexpr UINT kActivateMessage = WM_APP + 1;
   // Posted by the first paint: the tray icon is added then.
   static constexpr UINT kTrayIconMessage = WM_APP + 2;
+  // Posted by the drive lanes when work has finished (DriveLanes::Deliver).
+  static constexpr UINT kDriveResultMessage = WM_APP + 3;
   // Set when construction ended the application; the window is then never shown.
   bool EndedDuringConstruction() const { return endedDuringConstruction_; }
 
@@ -130,28 +135,41 @@ class TfrmMainForm : public ui::TForm {
   bool DisableAutorun();
 
   // --- Drive list and selection (DriveList.cpp)
-  int ScanDrives();
+  // Asks the machine lane for a scan; one asked for while a scan runs follows it.
+  void RequestScan();
+  // Replaces the shown list with `snapshot` of scan `generation` (dropped when a newer scan
+  // has been asked for): the selected drive is kept by identity, else the first is chosen.
+  void InstallDriveList(DriveSnapshotPtr snapshot, int generation);
+  const std::vector<_HARD_DRIVE>& Drives() const { return driveList->drives; }
   void cboDrivesChange(ui::TObject* sender);
   void MainWindowProc(ui::TMessage& message);
   void tmrRescanTimer(ui::TObject* sender);
   void SetActionsBusy(bool busy);
   bool IsSupported(const _HARD_DRIVE& drive) const;
-  // The record of the drive chosen in the list; nullptr when none is chosen or the choice
-  // lies past the records (the list and the records of a rescan not yet matched).
-  _HARD_DRIVE* SelectedDrive();
-  // The rescan of a device change: the list rebuilt, the drive that was selected (by model
-  // and serial number) selected again, else the first; message 33 and the end when no disk
-  // is left.
-  void RescanAndReselect();
+  // The record of the drive chosen in the list, in the shown snapshot; nullptr when none is
+  // chosen.
+  const _HARD_DRIVE* SelectedDrive() const;
+  // Whether the drive of `target` is the one the window shows: a result read for another
+  // drive, or for a drive no longer listed, is dropped.
+  bool IsShownDrive(const DriveTarget& target) const;
   // One text drawn centred over the emptied drive list (while it is rebuilt or erased).
   void DrawOnDriveList(const std::string& text);
 
   // --- Status refresh (DriveStatus.cpp)
+  // Asks the selected drive's lane for its status; the tiles show it when it arrives, and
+  // only while that drive is still the one shown.
   void RefreshDriveStatus();
-  // The maker's NVMe drive: life and temperature from its health log (DriveStatus.cpp).
-  void RefreshNvmeStatus(_HARD_DRIVE& drive);
-  // Free and used space of the drive's volumes against a capacity in binary GB.
-  void ShowVolumeSpace(_HARD_DRIVE& drive, double capacity);
+  // Every status tile empty: a newly chosen drive's figures have not been read yet.
+  void ShowStatusPending();
+  // The tiles of a status record: capacity, space, link, temperature, life, and the warning
+  // of a worn drive.
+  void ShowDriveStatus(const DriveStatus& status);
+  // Free and used space of the record against its capacity in binary GB.
+  void ShowVolumeSpace(const DriveStatus& status);
+  // The life gauge: a needle aimed at the record's life, or the grey gauge.
+  void ShowLife(const DriveStatus& status);
+  // The grey gauge without a needle.
+  void ShowNoLife();
   void tmrLifeTimer(ui::TObject* sender);
 
   // --- Rendering (Rendering.cpp)
@@ -173,9 +191,15 @@ class TfrmMainForm : public ui::TForm {
   void FormDpiChanged(ui::TObject* sender);
 
   // --- S.M.A.R.T. table (SmartTable.cpp)
+  // Asks the drive's lane for the selected drive's table; the grid stays empty until it
+  // arrives.
   void RefreshSmartTable();
-  // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp).
-  void RefreshNvmeSmartTable(_HARD_DRIVE& drive);
+  void ShowSmartAttributes(const std::string& model,
+                           const std::vector<_SMART_ATTRIBUTE_DATA>& attributes);
+  // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp);
+  // nullptr: none read (yet).
+  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive);
+  void ShowNvmeHealthFields(const _NVME_HEALTH* health);
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
   void StringGrid1Click(ui::TObject* sender);
@@ -185,7 +209,6 @@ class TfrmMainForm : public ui::TForm {
 
   // --- TRIM (Trim.cpp)
   void RefreshTrimState();
-  void QueryTrimSettings();
   void ShowTrimSwitch(bool on, bool clickable);
   void lbTrimClick(ui::TObject* sender);
   void lbTrimMouseEnter(ui::TObject* sender);
@@ -200,6 +223,11 @@ class TfrmMainForm : public ui::TForm {
   // changed (the target then is the drive as it is now); false, with message `goneMessage`
   // when it is gone or ambiguous, or when the user declined.
   bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122);
+  // Every volume of the machine as the last target search found them.
+  std::vector<_VOLUME> searchVolumes;
+  // The shown list with the record of `fresh`'s drive replaced by it (what an action read of
+  // the drive, such as its security state), as a new snapshot.
+  void UpdateListedRecord(const _HARD_DRIVE& fresh);
   void lbFormatClick(ui::TObject* sender);
   // Secure format (maintenance/SecureFormat.cpp): the worker's completion; and, for a
   // window that goes away while the erase runs, the wait for the worker.
@@ -352,11 +380,17 @@ class TfrmMainForm : public ui::TForm {
   ui::TTrayIcon RzTrayIcon1;  // the tray icon
 
   // ===== Fields
-  std::unique_ptr<DiskEnumerator> enumerator;
-  std::unique_ptr<DiskDevice> device;
-  std::vector<_HARD_DRIVE> drives;
-  _HARD_DRIVE* currentDrive = nullptr;
   CommandLog commandLog;
+  // The drive lanes (all drive I/O), and the list they last scanned: never changed, only
+  // replaced whole.
+  std::unique_ptr<DriveLanes> lanes;
+  DriveSnapshotPtr driveList = std::make_shared<DriveSnapshot>();
+  int scanGeneration = 0;   // scans asked for so far
+  bool rescanQueued = false;  // a device change came while a scan ran
+  // The drive whose figures the window shows, and the scan it was chosen from.
+  DriveTarget shownTarget;
+  int shownGeneration = 0;
+  char decimalSeparator = '.';  // the user's, for version texts read from drives
   std::vector<_SMART_ATTRIBUTE_DATA> smartAttributes;
   ui::TWndMethod oldWindowProc;
   std::unique_ptr<TNComboBox> comboPainter;
@@ -376,7 +410,6 @@ class TfrmMainForm : public ui::TForm {
   uint16_t languageBase = 30000;
   bool minimiseOnActivate = false;
   int busyOperation = kIdle;
-  int driveCommandHolds = 0;  // DriveCommandHold objects alive: the rescan waits for them
   bool isPcie = false;
   bool offerAccelerator = false;
   bool acceleratorReady = false;
@@ -399,6 +432,7 @@ class TfrmMainForm : public ui::TForm {
   std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
   volatile uint8_t eraseResult = 0;
   SecureEraseThread* eraseWorker = nullptr;
+  std::unique_ptr<DiskDevice> eraseDevice;  // the worker's own drive object
   // Firmware update: true for the DOS tool, false for the Windows tool.
   bool firmwareDosTool = false;
   DriveTarget firmwareTarget;  // the drive whose firmware name was queried
@@ -420,7 +454,5 @@ class TfrmMainForm : public ui::TForm {
   bool trayIconAsked_ = false;  // the first paint has posted kTrayIconMessage
 };
 
-// The process-wide lock around device-change rescans.
-CRITICAL_SECTION& RescanLock();
 // The 256-byte key table of the accelerator package, read from "data.dat" at start.
 extern uint8_t keyTable[256];

@@ -142,10 +142,9 @@ void TfrmMainForm::RefreshAcceleratorTab() {
                        "Results may vary due to occupancy of DRAM and overall system "
                        "configuration.",
                  0, "", "", kInformation);
-  _HARD_DRIVE* selected = SelectedDrive();
+  const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
-  currentDrive = selected;
-  const int state = AcceleratorState(currentDrive->InterfaceIndex);
+  const int state = AcceleratorState(selected->InterfaceIndex);
   if (state == -1) return;
   lbVelocacheW->Caption = Text(state >= 1 ? 63 : 64);
   lbVelocache->Tag = state > 0 ? 1 : 0;
@@ -153,14 +152,13 @@ void TfrmMainForm::RefreshAcceleratorTab() {
 }
 
 void TfrmMainForm::lbVelocacheClick(TObject*) {
-  _HARD_DRIVE* selected = SelectedDrive();
+  const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected || !ActionMayStart()) return;
   const int index = cboDrives->ItemIndex();  // the list's item, for its accelerator mark
   busyOperation = kAcceleratorSwitch;
   SetActionsBusy(true);
   // The switch may take minutes while the window's messages flow: it is withdrawn as well.
   lbVelocache->Visible = false;
-  currentDrive = selected;
   // The installer names a disk by its position among the disks, which shifts when a disk
   // before it goes: the position is taken from the drive as it is found right now.
   DriveTarget target = TargetOf(*selected);

@@ -87,6 +87,7 @@ void TfrmMainForm::lbScanClick(TObject*) {
   // A rescan rebuilding the list, or another action, lets no scan start: the selection may
   // name a record being replaced.
   if (!ActionMayStart()) return;
+  const DriveSnapshotPtr shown = driveList;  // keeps `selected` alive through the questions
   const _HARD_DRIVE* selected = SelectedDrive();
   lbScan->Tag = 1;
   lbScanW->Caption = Text(51);

@@ -99,8 +99,8 @@ class AcceleratorTest : public AppTest {
   }
 
   int MakerDriveIndex() const {
-    for (size_t i = 0; i < form->drives.size(); ++i)
-      if (form->IsSupported(form->drives[i])) return static_cast<int>(i);
+    for (size_t i = 0; i < form->Drives().size(); ++i)
+      if (form->IsSupported(form->Drives()[i])) return static_cast<int>(i);
     return -1;
   }
 
@@ -186,7 +186,7 @@ TEST_F(AcceleratorTest, UninstallOnStartEndsWithoutShowingTheWindow) {
     EXPECT_EQ(log.find("/u") != std::string::npos, c.ready) << log;
     if (c.ready) {
       EXPECT_FALSE(form->Visible());
-      EXPECT_TRUE(form->drives.empty()) << "no scan after the uninstall";
+      EXPECT_TRUE(form->Drives().empty()) << "no scan after the uninstall";
       EXPECT_NE(ReadText(statePath).find("uninstalled 1"), std::string::npos);
       EXPECT_NE(ProcessEvents().back().find("installvc.exe\" /u"), std::string::npos);
     }
@@ -210,7 +210,7 @@ TEST_F(AcceleratorTest, SwitchingOnWhenTheStateStaysOffShowsText67) {
   EXPECT_EQ(form->acceleratorFlags[index], 0);
   EXPECT_EQ(form->busyOperation, kIdle);
   const std::string log = InstallerLog();
-  const int n = form->drives[index].InterfaceIndex;
+  const int n = form->Drives()[index].InterfaceIndex;
   EXPECT_NE(log.find("/e " + std::to_string(n) + "\n/s " + std::to_string(n)), std::string::npos)
       << log;
 }
@@ -234,7 +234,7 @@ TEST_F(AcceleratorTest, SwitchQuestionsAndTheRestartReachTheMachine) {
     Start();
     const int index = MakerDriveIndex();
     ASSERT_GE(index, 0);
-    const int n = form->drives[index].InterfaceIndex;
+    const int n = form->Drives()[index].InterfaceIndex;
     WriteState("check 0\n" + std::string(c.tag == 1 ? "on " + std::to_string(n) + "\n" : ""));
     form->cboDrives->SetItemIndex(index);
     form->offerAccelerator = true;
@@ -280,7 +280,7 @@ TEST_F(AcceleratorTest, TabShowsTheOfferTheRequirementsOrTheState) {
 
   form->currentTab = 5;
   form->acceleratorReady = true;
-  WriteState("check 0\non " + std::to_string(form->drives[index].InterfaceIndex) + "\n");
+  WriteState("check 0\non " + std::to_string(form->Drives()[index].InterfaceIndex) + "\n");
   form->RefreshAcceleratorTab();
   ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_NE(dialogs[2].Instruction.find("Velocache acceleration effect"), std::string::npos);
@@ -346,7 +346,7 @@ TEST_F(AcceleratorTest, ASwitchRunsToItsEndWithTheActionsWithdrawn) {
     Start();
     const int index = MakerDriveIndex();
     ASSERT_GE(index, 0);
-    const int n = form->drives[index].InterfaceIndex;
+    const int n = form->Drives()[index].InterfaceIndex;
     WriteState("check 0\nchange-delay 6\n" + std::string(c.tag ? "on " + std::to_string(n) + "\n" : ""));
     form->cboDrives->SetItemIndex(index);
     form->offerAccelerator = true;
@@ -386,10 +386,10 @@ TEST_F(AcceleratorTest, SwitchAfterADiskBeforeItWasPulledReachesTheChosenDrive) 
   WriteState("check 0\n");
   Start();
   int index = -1;
-  for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
+  for (size_t i = 0; i < form->Drives().size(); ++i)
+    if (form->Drives()[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
   ASSERT_GE(index, 0);
-  const int before = form->drives[index].InterfaceIndex;
+  const int before = form->Drives()[index].InterfaceIndex;
   ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk0"));  // the first disk, before it
   form->cboDrives->SetItemIndex(index);
   form->offerAccelerator = true;

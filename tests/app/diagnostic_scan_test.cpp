@@ -323,8 +323,8 @@ TEST_F(DiagnosticScanTest, UnknownStatusStallsUntilCancel) {
 TEST_F(DiagnosticScanTest, ScanOfAnEntryWhoseDriveWasPulledWritesNothing) {
   Start();
   int halon = -1;
-  for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model.rfind("Halon 512GB", 0) == 0) halon = static_cast<int>(i);
+  for (size_t i = 0; i < form->Drives().size(); ++i)
+    if (form->Drives()[i].Identify.model.rfind("Halon 512GB", 0) == 0) halon = static_cast<int>(i);
   ASSERT_GE(halon, 0);
   form->cboDrives->SetItemIndex(halon);
   ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk1"));

@@ -1,0 +1,165 @@
+// The window and its drive lanes: the window answers while a drive is slow, a drive's tiles
+// stay empty until its own reading arrives, and device changes, timers and the tray that
+// come while a request is in flight neither lose that request nor let its result land on
+// another drive.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/sim/HotPlug.h"
+#include "platform/sim/Machine.h"
+#include "tests/app/AppTest.h"
+
+using apptest::AppTest;
+using apptest::PumpUntil;
+
+namespace {
+
+// Holds one lane: work posted to it after the gate waits until the gate opens (or goes).
+class LaneGate {
+ public:
+  LaneGate(TfrmMainForm& form, const std::string& lane) : state_(std::make_shared<State>()) {
+    auto state = state_;
+    form.lanes->Post(lane, [state](DriveContext&) {
+      state->entered = true;
+      while (!state->open) Sleep(2);
+      return DriveLanes::Done();
+    });
+    EXPECT_TRUE(PumpUntil([state] { return state->entered.load(); }));
+  }
+  ~LaneGate() { Open(); }
+  void Open() { state_->open = true; }
+
+ private:
+  struct State {
+    std::atomic<bool> entered{false}, open{false};
+  };
+  std::shared_ptr<State> state_;
+};
+
+std::string PathOf(TfrmMainForm& form, const char* modelPrefix) {
+  const int index = apptest::IndexOfModel(form, modelPrefix);
+  EXPECT_GE(index, 0) << modelPrefix;
+  return index < 0 ? "" : form.Drives()[index].DevicePath;
+}
+
+// Milliseconds the window took to answer WM_NULL sent from another thread while the test
+// pumps its messages; -1 when it did not answer within `limitMs`.
+int AnswerTime(TfrmMainForm& form, int limitMs) {
+  std::atomic<int> answered{-2};
+  std::thread prober([&] {
+    const DWORD start = GetTickCount();
+    DWORD_PTR result = 0;
+    const bool ok = SendMessageTimeoutW(form.Handle(), WM_NULL, 0, 0, SMTO_NORMAL,
+                                        static_cast<UINT>(limitMs), &result) != 0;
+    answered = ok ? static_cast<int>(GetTickCount() - start) : -1;
+  });
+  PumpUntil([&] { return answered != -2; }, limitMs + 5000);
+  prober.join();
+  return answered;
+}
+
+TEST_F(AppTest, TheWindowAnswersAndTheTilesStayEmptyWhileTheDriveIsHeld) {
+  apptest::UseMachine("demo");
+  Start();
+  form->FormActivate();
+  ASSERT_EQ(form->lbCap->Caption.get(), " 238.4");
+  form->cboDrives->SetItemIndex(apptest::IndexOfModel(*form, "QUORVAN ZR-512"));
+  form->cboDrivesChange(form->cboDrives);
+  ASSERT_TRUE(apptest::Settle(*form));
+  ASSERT_TRUE(form->lbCap->Visible.get());
+  ASSERT_TRUE(form->imgHealth1->Visible.get());
+  {
+    LaneGate gate(*form, PathOf(*form, "QUORVAN ZR-256T3A"));
+    form->cboDrives->SetItemIndex(0);
+    form->cboDrivesChange(form->cboDrives);  // to the held drive
+    EXPECT_FALSE(form->lbCap->Visible.get()) << "the tile shows another drive's figure";
+    EXPECT_EQ(form->lbFreeCap->Caption.get(), "");
+    EXPECT_EQ(form->lbUsedCap->Caption.get(), "");
+    EXPECT_FALSE(form->imgHealth1->Visible.get());
+    EXPECT_FALSE(form->imgARS->Visible.get());
+    EXPECT_EQ(form->lbTemperature->Caption.get(), "");
+    const int ms = AnswerTime(*form, 1000);
+    EXPECT_GE(ms, 0) << "the window did not answer while its drive was held";
+    EXPECT_LE(ms, 100);
+    gate.Open();
+  }
+  ASSERT_TRUE(apptest::Settle(*form));
+  EXPECT_TRUE(form->lbCap->Visible.get());
+  EXPECT_EQ(form->lbCap->Caption.get(), " 238.4");
+}
+
+// A result read from a drive that was pulled while its request waited is dropped: the tiles
+// show the drive chosen in its place, never the pulled one's failures or figures.
+TEST_F(AppTest, AResultForAPulledDriveIsDropped) {
+  apptest::UseMachine("demo");
+  Start();
+  form->FormActivate();
+  const size_t count = form->Drives().size();
+  std::string shownAfterPull;
+  {
+    LaneGate gate(*form, PathOf(*form, "QUORVAN ZR-256T3A"));
+    form->RefreshDriveStatus();  // waits behind the gate
+    ASSERT_TRUE(sim::PullDiskAndNotify("disk0"));
+    ASSERT_TRUE(PumpUntil([&] { return form->Drives().size() == count - 1; }))
+        << "the rescan waited for the held drive";
+    ASSERT_TRUE(PumpUntil([&] { return form->lbCap->Visible.get(); }));
+    shownAfterPull = form->lbCap->Caption;
+    EXPECT_NE(shownAfterPull, " 238.4");
+    gate.Open();
+  }
+  ASSERT_TRUE(apptest::Settle(*form));
+  EXPECT_EQ(form->lbCap->Caption.get(), shownAfterPull);
+  EXPECT_EQ(apptest::IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
+  ASSERT_NE(form->SelectedDrive(), nullptr);
+  EXPECT_NE(form->SelectedDrive()->DevicePath, "");
+}
+
+// While the selected drive's status request is in flight, a device change, the ten-minute
+// timer and the tray each come in: nothing waits for the drive, the request is not lost, and
+// its figures land on its own drive.
+TEST_F(AppTest, EventsWhileAStatusRequestIsInFlight) {
+  struct Case {
+    const char* label;
+    std::function<void(TfrmMainForm&)> arrive;
+    std::function<bool(TfrmMainForm&)> served;  // the event's effect, while the drive is held
+  };
+  size_t count = 0;
+  const Case cases[] = {
+      {"device change (a drive plugged in)",
+       [](TfrmMainForm&) { ASSERT_TRUE(sim::PlugDiskAndNotify("disk3")); },
+       [&count](TfrmMainForm& window) { return window.Drives().size() == count + 1; }},
+      {"the ten-minute refresh", [](TfrmMainForm& window) { window.tmrLifeTimer(nullptr); },
+       [](TfrmMainForm& window) { return !window.lanes->Idle(); }},
+      {"the tray's restore", [](TfrmMainForm& window) { window.Button1Click(nullptr); },
+       [](TfrmMainForm& window) { return IsWindowVisible(window.Handle()) != FALSE; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    apptest::UseMachine("demo");
+    ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk3"));
+    Start();
+    form->FormActivate();
+    count = form->Drives().size();
+    const std::string held = PathOf(*form, "QUORVAN ZR-256T3A");
+    {
+      LaneGate gate(*form, held);
+      form->RefreshDriveStatus();
+      c.arrive(*form);
+      EXPECT_TRUE(PumpUntil([&] { return c.served(*form); }, 5000));
+      EXPECT_GE(AnswerTime(*form, 1000), 0);
+      gate.Open();
+    }
+    ASSERT_TRUE(apptest::Settle(*form));
+    ASSERT_NE(form->SelectedDrive(), nullptr);
+    EXPECT_EQ(form->SelectedDrive()->DevicePath, held);
+    EXPECT_EQ(form->lbCap->Caption.get(), " 238.4");
+    AppTest::TearDown();
+    AppTest::SetUp();
+  }
+}
+
+}  // namespace
