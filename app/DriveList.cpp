@@ -47,7 +47,6 @@ void TfrmMainForm::RequestScan() {
   scanning = true;
   rescanQueued = false;
   const int generation = ++scanGeneration;
-  cboDrives->Enabled = false;
   const bool askAccelerator = acceleratorReady;
   lanes->Post(DriveLanes::kMachine, [this, generation, askAccelerator](DriveContext& context) {
     // The list fills as drives are identified while the window has none to show yet; a
@@ -99,7 +98,7 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
   }
   if (index >= 0) cboDrives->SetItemIndex(index);
   cboDrives->OnChange = [this](TObject* sender) { cboDrivesChange(sender); };
-  cboDrives->Enabled = busyOperation == kIdle && driveList->complete;
+  cboDrives->Enabled = busyOperation == kIdle;
   if (comboPainter) {
     comboPainter->SetFlags(acceleratorFlags);
     comboPainter->PaintBox(0, 0);
@@ -117,9 +116,12 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
   }
   // A drive already shown from this scan's partial list keeps its figures; a rescan, or
   // another drive in its place, shows the selected drive afresh.
-  const _HARD_DRIVE* now = SelectedDrive();
-  if (formCreated && (generation != shownGeneration || !IsTargetDrive(*now, shownTarget)))
+  if (formCreated && (generation != shownGeneration || !IsShownDrive(shownTarget)))
     cboDrivesChange(cboDrives);
+  if (supportedCheckPending) {  // activation came before the list was complete
+    supportedCheckPending = false;
+    if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
+  }
 }
 
 void TfrmMainForm::DrawOnDriveList(const std::string& text) {

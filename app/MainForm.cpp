@@ -205,7 +205,9 @@ void TfrmMainForm::FormActivate() {
   currentTab = 1;
   notYetActivated = false;
   if (minimiseOnActivate) Application->Minimize();
-  if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
+  // Only the complete list tells that none of the maker's drives is there.
+  if (!driveList->complete) supportedCheckPending = true;
+  else if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
 }
 
 void TfrmMainForm::FormDestroy() {

@@ -387,6 +387,7 @@ class TfrmMainForm : public ui::TForm {
   DriveSnapshotPtr driveList = std::make_shared<DriveSnapshot>();
   int scanGeneration = 0;   // scans asked for so far
   bool rescanQueued = false;  // a device change came while a scan ran
+  bool supportedCheckPending = false;  // message 32 waits for the complete list
   // The drive whose figures the window shows, and the scan it was chosen from.
   DriveTarget shownTarget;
   int shownGeneration = 0;

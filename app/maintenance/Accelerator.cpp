@@ -144,8 +144,13 @@ void TfrmMainForm::RefreshAcceleratorTab() {
                  0, "", "", kInformation);
   const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
-  const int state = AcceleratorState(selected->InterfaceIndex);
-  if (state == -1) return;
+  // The installer's answer may take seconds: asked on the machine lane, the window waits for it
+  // with its messages flowing.
+  const int index = selected->InterfaceIndex;
+  const DriveTarget asked = TargetOf(*selected);
+  const int state = lanes->Await<int>(DriveLanes::kMachine,
+                                      [this, index](DriveContext&) { return AcceleratorState(index); });
+  if (state == -1 || !IsShownDrive(asked)) return;  // another drive was chosen meanwhile
   lbVelocacheW->Caption = Text(state >= 1 ? 63 : 64);
   lbVelocache->Tag = state > 0 ? 1 : 0;
   lbVelocacheW->Left = imgT5->Left + (imgT5->Width - lbVelocacheW->Width) / 2;
