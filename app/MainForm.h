@@ -30,6 +30,7 @@
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveStatusRead.h"
 #include "disklib/discovery/HardDrive.h"
 #include "disklib/system/TMyIo.h"
 #include "maintenance/DriveTarget.h"
@@ -147,11 +148,17 @@ class TfrmMainForm : public ui::TForm {
   void DrawOnDriveList(const std::string& text);
 
   // --- Status refresh (DriveStatus.cpp)
+  // Reads the selected drive's status and shows it.
   void RefreshDriveStatus();
-  // The maker's NVMe drive: life and temperature from its health log (DriveStatus.cpp).
-  void RefreshNvmeStatus(_HARD_DRIVE& drive);
-  // Free and used space of the drive's volumes against a capacity in binary GB.
-  void ShowVolumeSpace(_HARD_DRIVE& drive, double capacity);
+  // The tiles of a status record: capacity, space, link, temperature, life, and the warning
+  // of a worn drive.
+  void ShowDriveStatus(const DriveStatus& status);
+  // Free and used space of the record against its capacity in binary GB.
+  void ShowVolumeSpace(const DriveStatus& status);
+  // The life gauge: a needle aimed at the record's life, or the grey gauge.
+  void ShowLife(const DriveStatus& status);
+  // The grey gauge without a needle.
+  void ShowNoLife();
   void tmrLifeTimer(ui::TObject* sender);
 
   // --- Rendering (Rendering.cpp)
