@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "disklib/device/SmartAttribute.h"        // FindAttribute, RawValueOf
-#include "disklib/discovery/DriveStatusRead.h"    // ReadDriveStatus, LinkSpeedOfGeneration
-#include "disklib/discovery/ModelFamilies.h"      // RemainingLifeFromWearCount
+#include "disklib/device/SmartAttribute.h"      // FindAttribute, RawValueOf
+#include "disklib/discovery/DriveStatusRead.h"  // ReadDriveStatus, LinkSpeedOfGeneration
+#include "disklib/discovery/ModelFamilies.h"    // RemainingLifeFromWearCount
 
 // Drives that get capacity, space, temperature, link speed and health.
 bool HasStatusFamily(const std::string& model);

@@ -15,7 +15,8 @@ constexpr int kWornLife = 20;  // below this the user is warned
 
 void ReadFreeSpace(DiskDevice& device, CommandLog& log, const _HARD_DRIVE& drive,
                    DriveStatus& status) {
-  status.freeBytesRead = device.LogFreeSpace(log, drive.VolumeRoots, status.freeBytes) == Result::Pass;
+  status.freeBytesRead =
+      device.LogFreeSpace(log, drive.VolumeRoots, status.freeBytes) == Result::Pass;
   if (!status.freeBytesRead) status.freeBytes = 0;
 }
 
