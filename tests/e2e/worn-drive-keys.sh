@@ -19,6 +19,7 @@ rm -f "$out"/*.png
 
 fail() { echo "worn-drive keys e2e: $*" >&2; exit 1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
+focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q "$1"; }
 machine=$(mktemp --suffix=.json)
 app=
 trap 'kill $app 2>/dev/null || true; rm -f "$machine"' EXIT
@@ -58,8 +59,13 @@ for case in nvme-100-used ata-10-reserve; do
     key End
     shot "$case-$try-1-last-drive-marked"
     before="closed"
-    has_dialog '^Information' && before="open"
-    before="$before, active: $(xdotool getactivewindow getwindowname 2>/dev/null || echo none)"
+    if has_dialog '^Information'; then
+      before="open"
+      # Windows gives a box the keyboard as it is shown; Wine under a display without a window
+      # manager moves the X input focus a moment later, and a key pressed before that goes to
+      # the main window. The user's Enter comes when the box is there to take it.
+      wait_until 30 focused '^Information' || before="open without the keyboard"
+    fi
     key Return
     sleep 2         # the reading and its warning
     shot "$case-$try-2-after-enter"
