@@ -57,6 +57,9 @@ for case in nvme-100-used ata-10-reserve; do
     key Tab         # the drive list
     key alt+Down    # opened
     key End
+    # The user looks before choosing; the gauges end their animation meanwhile (their
+    # steps process the window's messages and would take the Enter past the box's keys).
+    sleep 3
     shot "$case-$try-1-last-drive-marked"
     before="closed"
     if has_dialog '^Information'; then
