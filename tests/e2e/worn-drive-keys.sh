@@ -2,7 +2,8 @@
 # The low-life warning stays open when a worn drive is chosen by keyboard, with real key input
 # (xdotool) under Wine: the drive list opened with Alt+Down, End, Enter chooses its last drive,
 # whose reading opens the warning; the warning must still be open afterwards (the Enter that
-# chose the drive must not also answer it). Two demo PCs: the NVMe drive (last in the list)
+# chose the drive must not also answer it), as it is when the drive is chosen by mouse
+# (checked first, on the NVMe case). Two demo PCs: the NVMe drive (last in the list)
 # at 100 % used; and, without the NVMe drive, the ATA drive now last with 10 % reserve.
 # Each case runs TRIES times (default 1). Screenshots in artifacts/worn-drive-keys/.
 #   tests/e2e/worn-drive-keys.sh [EXE] [TRIES]
@@ -19,7 +20,6 @@ rm -f "$out"/*.png
 
 fail() { echo "worn-drive keys e2e: $*" >&2; exit 1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
-focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q "$1"; }
 machine=$(mktemp --suffix=.json)
 app=
 trap 'kill $app 2>/dev/null || true; rm -f "$machine"' EXIT
@@ -43,15 +43,31 @@ for d in m['disks']:
         d['vendor']['reservedSpace'] = 10"
 )
 
+start() {  # start CASE: the window on that case's PC, no warning open yet
+  timeout 300 tools/wine-run.sh "$exe" --machine "$(demo_machine "$machine" "${worn[$1]}")" \
+    >/dev/null 2>&1 &
+  app=$!
+  wait_until 600 visible || fail "$1: the window did not appear"
+  sleep 2
+  has_dialog '^Information' && fail "$1: a warning was open before the worn drive was chosen"
+  return 0
+}
+stop() { kill $app 2>/dev/null || true; wait $app 2>/dev/null || true; app=; }
+
+# The same choice by mouse: the list opened by its arrow, its last entry clicked.
+start nvme-100-used
+click 518 61
+sleep 1
+click 200 257
+sleep 2
+shot mouse-after-click
+has_dialog '^Information' || fail "the warning chosen by mouse is not open (shot mouse-after-click)"
+stop
+
 failures=0
 for case in nvme-100-used ata-10-reserve; do
-  machine_win=$(demo_machine "$machine" "${worn[$case]}")
   for try in $(seq "$tries"); do
-    timeout 300 tools/wine-run.sh "$exe" --machine "$machine_win" >/dev/null 2>&1 &
-    app=$!
-    wait_until 600 visible || fail "$case: the window did not appear"
-    sleep 2
-    has_dialog '^Information' && fail "$case: a warning was open before the worn drive was chosen"
+    start "$case"
     xdotool windowactivate --sync "$(window)" 2>/dev/null || true
     sleep 0.5
     key Tab         # the drive list
@@ -61,14 +77,8 @@ for case in nvme-100-used ata-10-reserve; do
     # steps process the window's messages and would take the Enter past the box's keys).
     sleep 3
     shot "$case-$try-1-last-drive-marked"
-    before="closed"
-    if has_dialog '^Information'; then
-      before="open"
-      # Windows gives a box the keyboard as it is shown; Wine under a display without a window
-      # manager moves the X input focus a moment later, and a key pressed before that goes to
-      # the main window. The user's Enter comes when the box is there to take it.
-      wait_until 30 focused '^Information' || before="open without the keyboard"
-    fi
+    before=closed
+    has_dialog '^Information' && before=open   # reported: a move in the list opened it
     key Return
     sleep 2         # the reading and its warning
     shot "$case-$try-2-after-enter"
@@ -79,9 +89,7 @@ for case in nvme-100-used ata-10-reserve; do
       echo "$case try $try: the warning is NOT open (it was $before before Enter)"
       failures=$((failures + 1))
     fi
-    kill $app 2>/dev/null || true
-    wait $app 2>/dev/null || true
-    app=
+    stop
   done
 done
 [ "$failures" = 0 ] || fail "$failures of $((2 * tries)) tries lost the warning; screenshots in $out"
