@@ -1,6 +1,6 @@
 // The secure-erase worker: runs SecureErase on the window's drive object on a thread of its
-// own and says when it has returned. It owns no window: the caller hands the end to its own
-// thread (app/maintenance/SecureEraseOnWindowThread.h).
+// own and says when it has returned. It owns no window: the window hands the end to its own
+// thread itself.
 #pragma once
 
 #include <windows.h>
