@@ -28,6 +28,7 @@
 #include "app/DriveLanes.h"
 #include "app/DriveSnapshot.h"
 #include "app/Rendering.h"
+#include "app/maintenance/WebCopyDialog.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -38,7 +39,6 @@
 #include "maintenance/DriveTarget.h"
 #include "maintenance/PciConfig.h"
 #include "maintenance/VolumeLocks.h"
-#include "maintenance/WebCopy.h"
 #include "maintenance/update/UpdateInfo.h"
 #include "speedtest/SpeedTestStatus.h"
 #include "ui/ComboBox.h"
@@ -58,7 +58,7 @@
 #include "ui/TrayIcon.h"
 
 class TNComboBox;
-class SecureEraseThread;
+class SecureEraseOnWindowThread;
 
 // Long operation in progress (`busyOperation`).
 enum BusyOperation : int {
@@ -432,7 +432,7 @@ class TfrmMainForm : public ui::TForm {
   VolumeLocks eraseLocks;   // its volumes, locked while it is erased
   std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
   volatile uint8_t eraseResult = 0;
-  SecureEraseThread* eraseWorker = nullptr;
+  SecureEraseOnWindowThread* eraseWorker = nullptr;
   std::unique_ptr<DiskDevice> eraseDevice;  // the worker's own drive object
   // Firmware update: true for the DOS tool, false for the Windows tool.
   bool firmwareDosTool = false;

@@ -75,7 +75,11 @@ void TfrmMainForm::CheckFirmwareUpdate() {
   const FirmwareServiceAddress service = FirmwareService();
   const std::string path = FirmwareQueryPath(FirmwareQueryName());
   std::string reply;
-  const bool answered = WebPost(service.host, service.port, path, reply);
+  const bool answered =
+      !Application->Terminated() && WebPost(service.host, service.port, path, reply, [] {
+        Application->ProcessMessages();
+        return !Application->Terminated();
+      });
   if (Application->Terminated()) {  // the window was closed during the query
     LogFirmware("Firmware update: the query ended with the window", LogColour::Yellow);
     SetActionsBusy(false);

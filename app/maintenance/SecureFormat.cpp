@@ -10,12 +10,12 @@
 // runs from is refused (any disk, while Windows' disks are unknown), and every volume on the
 // drive, letter or not, stays locked and dismounted while it is erased.
 #include "app/MainForm.h"
+#include "app/maintenance/SecureEraseOnWindowThread.h"
 #include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/DiskNumber.h"
 #include "disklib/discovery/DriveTexts.h"
 #include "disklib/discovery/MachineVolumes.h"
 #include "disklib/discovery/Texts.h"
-#include "maintenance/SecureEraseThread.h"
 #include "maintenance/SystemVolumes.h"
 
 using namespace ui;
@@ -145,7 +145,7 @@ bool TfrmMainForm::StartSecureErase() {
   DrawOnDriveList("SECURE FORMAT ...");
   busyOperation = kSecureFormat;
   SetActionsBusy(true);
-  eraseWorker = new SecureEraseThread(request, [this] { SecureEraseDone(); });
+  eraseWorker = new SecureEraseOnWindowThread(request, [this] { SecureEraseDone(); });
   lbFormat->Visible = false;
   lbFormatW->Font.Color = 0x808080;
   lbClose->Visible = false;
