@@ -205,7 +205,9 @@ void TfrmMainForm::tmrUsedTimer(TObject*) {
   tmrUsed.Enabled = false;
   usedShown = StepToward(usedShown, 5 * usedStep, usedTarget);
   DrawUsedGauge(usedShown);
-  Application->ProcessMessages();
+  // Painted now, without taking other messages: a pump here took the keys meant for a
+  // message box open meanwhile (its Enter never reached the box).
+  UpdateWindow(Handle());
   if (!Reached(usedShown, usedStep, usedTarget)) tmrUsed.Enabled = true;
 }
 
@@ -213,7 +215,7 @@ void TfrmMainForm::tmrARSTimer(TObject*) {
   tmrARS.Enabled = false;
   healthShown = StepToward(healthShown, healthStep, healthTarget);
   DrawHealthNeedle(std::max(0, static_cast<int>(healthShown)));  // -1 would hide it
-  Application->ProcessMessages();
+  UpdateWindow(Handle());
   if (!Reached(healthShown, healthStep, healthTarget)) tmrARS.Enabled = true;
 }
 
