@@ -288,6 +288,39 @@ TEST_F(AcceleratorTest, TabShowsTheOfferTheRequirementsOrTheState) {
   EXPECT_EQ(form->lbVelocache->Tag, 1);
 }
 
+// The switch is offered for a drive the accelerator is offered for, on a system that can run
+// it, and only while it is off everywhere or on for the chosen drive: one drive has it at most.
+TEST_F(AcceleratorTest, TheSwitchIsOfferedOnlyWhereNoOtherDriveHasIt) {
+  WriteState("check 0\n");
+  Start();
+  const int index = MakerDriveIndex();
+  ASSERT_GE(index, 0);
+  ASSERT_GE(form->Drives().size(), 2u);
+  const int other = index == 0 ? 1 : 0;
+  form->cboDrives->SetItemIndex(index);
+  struct Case {
+    const char* name;
+    int onAt;  // the item it is on for; -1: none
+    bool offered, ready, shown;
+  };
+  const Case cases[] = {
+      {"off everywhere", -1, true, true, true},
+      {"on for the chosen drive", index, true, true, true},
+      {"on for another drive", other, true, true, false},
+      {"a drive it is not offered for", -1, false, true, false},
+      {"a system that cannot run it", -1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->accelerator.flags.assign(form->Drives().size(), 0);
+    if (c.onAt >= 0) form->accelerator.flags[c.onAt] = 1;
+    form->accelerator.offered = c.offered;
+    form->accelerator.ready = c.ready;
+    form->SetActionsBusy(false);
+    EXPECT_EQ(static_cast<bool>(form->lbVelocache->Visible), c.shown);
+  }
+}
+
 // A temporary folder with a blank (a user name with one) must not split the installer's
 // path: Windows would try to start "C:\...\temp" first.
 TEST_F(AcceleratorTest, TheInstallerRunsFromATemporaryFolderWithABlank) {
