@@ -174,7 +174,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
 
   if (IsSupported(*currentDrive)) {
     accelerator.offered = OffersAccelerator(currentDrive->Identify.model,
-                                         currentDrive->Identify.additionalProductId);
+                                            currentDrive->Identify.additionalProductId);
     if (busyOperation == kIdle) SetActionsBusy(false);  // never ends a running action
     if (isPcie) {
       lblLinkSpeed->Visible = true;

@@ -53,7 +53,8 @@ void AcceleratorSwitch::RefreshTab() {
   if (state == -1 || !window_.IsShownDrive(asked)) return;  // another drive was chosen meanwhile
   controls.caption->Caption = window_.Text(state >= 1 ? 63 : 64);
   controls.click->Tag = state > 0 ? 1 : 0;
-  controls.caption->Left = controls.button->Left + (controls.button->Width - controls.caption->Width) / 2;
+  const ui::TImage* button = controls.button;
+  controls.caption->Left = button->Left + (button->Width - controls.caption->Width) / 2;
 }
 
 void AcceleratorSwitch::Click() {
