@@ -47,8 +47,10 @@ void TfrmMainForm::RequestScan() {
   scanning = true;
   rescanQueued = false;
   const int generation = ++scanGeneration;
-  const bool askAccelerator = acceleratorReady;
-  lanes->Post(DriveLanes::kMachine, [this, generation, askAccelerator](DriveContext& context) {
+  const bool askAccelerator = accelerator.ready;
+  const AcceleratorInstaller installer = accelerator.installer;  // the lane asks its own copy
+  lanes->Post(DriveLanes::kMachine, [this, generation, askAccelerator,
+                                     installer](DriveContext& context) {
     // The list fills as drives are identified while the window has none to show yet; a
     // rescan's list replaces the shown one whole when it is complete.
     auto partial = [this, &context, generation](const std::vector<_HARD_DRIVE>& sofar) {
@@ -66,7 +68,7 @@ void TfrmMainForm::RequestScan() {
     snapshot->acceleratorFlags.assign(snapshot->drives.size(), 0);
     for (size_t i = 0; i < snapshot->drives.size(); ++i)
       if (askAccelerator && IsSupported(snapshot->drives[i]))
-        snapshot->acceleratorFlags[i] = AcceleratorState(snapshot->drives[i].InterfaceIndex) > 0;
+        snapshot->acceleratorFlags[i] = installer.State(snapshot->drives[i].InterfaceIndex) > 0;
     snapshot->complete = true;
     return DriveLanes::Done([this, snapshot, generation] {
       scanning = false;
@@ -82,7 +84,7 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
   const DriveTarget chosen = selected ? TargetOf(*selected) : shownTarget;
   driveList = std::move(snapshot);
   supportedCount = 0;
-  acceleratorFlags = driveList->acceleratorFlags;
+  accelerator.flags = driveList->acceleratorFlags;
   cboDrives->OnChange = nullptr;
   cboDrives->Clear();
   int index = driveList->drives.empty() ? -1 : 0;
@@ -99,10 +101,7 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
   if (index >= 0) cboDrives->SetItemIndex(index);
   cboDrives->OnChange = [this](TObject* sender) { cboDrivesChange(sender); };
   cboDrives->Enabled = busyOperation == kIdle;
-  if (comboPainter) {
-    comboPainter->SetFlags(acceleratorFlags);
-    comboPainter->PaintBox(0, 0);
-  }
+  ShowAcceleratorMarks();
   if (!driveList->complete) {
     if (driveList->drives.size() == 1 && formCreated) cboDrivesChange(cboDrives);  // the first drive found
     return;
@@ -150,7 +149,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   shownTarget = TargetOf(*selected);
   shownGeneration = scanGeneration;
   const _HARD_DRIVE* currentDrive = selected;
-  offerAccelerator = false;
+  accelerator.offered = false;
 
   lblLinkSpeed->Visible = false;
   lblLinkSpeed->Font.Color = 0x808080;
@@ -174,8 +173,8 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   lbFormatInfo->Caption = formatInfo;
 
   if (IsSupported(*currentDrive)) {
-    offerAccelerator = OffersAccelerator(currentDrive->Identify.model,
-                                         currentDrive->Identify.additionalProductId);
+    accelerator.offered = OffersAccelerator(currentDrive->Identify.model,
+                                            currentDrive->Identify.additionalProductId);
     if (busyOperation == kIdle) SetActionsBusy(false);  // never ends a running action
     if (isPcie) {
       lblLinkSpeed->Visible = true;
@@ -261,17 +260,18 @@ void TfrmMainForm::SetActionsBusy(bool busy) {
     lbClose->Visible = true;
     cboDrives->Enabled = true;
     offer(update, true), offer(format, true), offer(scan, true);
-    int lastFlagged = -1;
-    for (size_t i = 0; i < acceleratorFlags.size(); ++i)
-      if (acceleratorFlags[i] == 1) lastFlagged = static_cast<int>(i);
-    const bool mayOffer = offerAccelerator && acceleratorReady &&
-                          (lastFlagged < 0 || lastFlagged == cboDrives->ItemIndex());
-    offer(accelerator, mayOffer);
+    offer(accelerator, this->accelerator.MayOffer(cboDrives->ItemIndex()));
   }
   if (isPcie) {
     lbFormatInfo->Visible = true;
     offer(format, false);
   }
+}
+
+void TfrmMainForm::ShowAcceleratorMarks() {
+  if (!comboPainter) return;
+  comboPainter->SetFlags(accelerator.flags);
+  comboPainter->PaintBox(0, 0);
 }
 
 void TfrmMainForm::UpdateListedRecord(const _HARD_DRIVE& fresh) {

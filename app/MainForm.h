@@ -11,8 +11,10 @@
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
-//   maintenance/*.cpp     secure format, firmware update, diagnostic scan, accelerator,
-//                         controllers and the PCIe link (their window-free logic is the
+//   maintenance/*.cpp     secure format, firmware update, controllers and the PCIe link;
+//                         the diagnostic scan and the accelerator are objects of their own
+//                         there (`scan`, `accelerator`), which reach the window through
+//                         ActionWindow (the window-free logic of every action is the
 //                         top-level maintenance/ library)
 #pragma once
 
@@ -28,6 +30,9 @@
 #include "app/DriveLanes.h"
 #include "app/DriveSnapshot.h"
 #include "app/Rendering.h"
+#include "app/maintenance/AcceleratorSwitch.h"
+#include "app/maintenance/ActionWindow.h"
+#include "app/maintenance/DiagnosticScan.h"
 #include "app/maintenance/WebCopyDialog.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
@@ -40,7 +45,6 @@
 #include "maintenance/PciConfig.h"
 #include "maintenance/VolumeLocks.h"
 #include "maintenance/update/UpdateInfo.h"
-#include "speedtest/SpeedTestStatus.h"
 #include "ui/ComboBox.h"
 #include "ui/Form.h"
 #include "ui/GlowButton.h"
@@ -60,20 +64,7 @@
 class TNComboBox;
 class SecureEraseOnWindowThread;
 
-// Long operation in progress (`busyOperation`).
-enum BusyOperation : int {
-  kIdle = 0,
-  kScanRead = 1,
-  kScanWrite = 2,
-  kSecureFormat = 3,
-  kFirmwareUpdate = 4,
-  kAcceleratorSwitch = 5,
-};
-
-// ShowMessageBox kinds.
-enum MessageKind : int { kInformation = 1, kQuestion = 2, kError = 3 };
-
-class TfrmMainForm : public ui::TForm {
+class TfrmMainForm : public ui::TForm, public ActionWindow {
  public:
   // How the program was started: its arguments, its own file and its folder (with a
   // trailing backslash).
@@ -105,14 +96,13 @@ class TfrmMainForm : public ui::TForm {
   // --- Languages (Languages.cpp)
   void SelectLanguage(uint16_t languageId);
   void ApplyLanguageTexts();
-  void ArrangeLocalisedControls();
-  // Text n of the user's language block (UTF-8); empty when the block lacks it.
-  std::string Text(int n) const;
+  void ArrangeLocalisedControls() override;
+  std::string Text(int n) const override;
+  uint16_t LanguageBase() const override { return languageBase; }
 
   // --- Messages (MessageBox.cpp)
-  // `defaultNo`: a question whose second button is the default (Enter answers No).
   bool ShowMessageBox(const std::string& text, int id, const std::string& noCaption,
-                      const std::string& yesCaption, int kind, bool defaultNo = false);
+                      const std::string& yesCaption, int kind, bool defaultNo = false) override;
 
   // --- Tray icon, window chrome and autorun (TrayChrome.cpp)
   void lbCloseClick(ui::TObject* sender);
@@ -144,14 +134,18 @@ class TfrmMainForm : public ui::TForm {
   void cboDrivesChange(ui::TObject* sender);
   void MainWindowProc(ui::TMessage& message);
   void tmrRescanTimer(ui::TObject* sender);
-  void SetActionsBusy(bool busy);
+  void SetActionsBusy(bool busy) override;
+  void SetBusyOperation(BusyOperation operation) override { busyOperation = operation; }
   bool IsSupported(const _HARD_DRIVE& drive) const;
   // The record of the drive chosen in the list, in the shown snapshot; nullptr when none is
   // chosen.
-  const _HARD_DRIVE* SelectedDrive() const;
+  const _HARD_DRIVE* SelectedDrive() const override;
+  int SelectedIndex() const override { return cboDrives->ItemIndex(); }
   // Whether the drive of `target` is the one the window shows: a result read for another
   // drive, or for a drive no longer listed, is dropped.
-  bool IsShownDrive(const DriveTarget& target) const;
+  bool IsShownDrive(const DriveTarget& target) const override;
+  void ShowAcceleratorMarks() override;
+  DriveLanes& Lanes() override { return *lanes; }
   // One text drawn centred over the emptied drive list (while it is rebuilt or erased).
   void DrawOnDriveList(const std::string& text);
 
@@ -175,6 +169,7 @@ class TfrmMainForm : public ui::TForm {
   // --- Rendering (Rendering.cpp)
   void btnTab1Click(ui::TObject* sender);
   void ShowTab(int n);
+  int CurrentTab() const override { return currentTab; }
   void ShowCapacity(double x);
   void ShowFreeSpace(double kib);
   void ShowUsedSpace(double kib);
@@ -215,14 +210,9 @@ class TfrmMainForm : public ui::TForm {
   void lbTrimMouseLeave(ui::TObject* sender);
 
   // --- Maintenance (maintenance/)
-  // Whether an action may start now: none runs and no scan is rebuilding the list.
-  bool ActionMayStart() const { return busyOperation == kIdle && !scanning; }
-  // Right before a step that changes or writes to the drive of `target`
-  // (maintenance/TargetCheck.cpp): true with its fresh record in `found` when it is there as
-  // the user last confirmed it, or when the user confirmed it again after being told what
-  // changed (the target then is the drive as it is now); false, with message `goneMessage`
-  // when it is gone or ambiguous, or when the user declined.
-  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122);
+  bool ActionMayStart() const override { return busyOperation == kIdle && !scanning; }
+  // The one target rule of every action (maintenance/TargetCheck.cpp).
+  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122) override;
   // Every volume of the machine as the last target search found them.
   std::vector<_VOLUME> searchVolumes;
   // The shown list with the record of `fresh`'s drive replaced by it (what an action read of
@@ -257,29 +247,8 @@ class TfrmMainForm : public ui::TForm {
   void StartWindowsUpdateTool(const std::string& archivePath);
   void ShellOpen(const std::string& path);
   void LogFirmware(const std::string& line, uint32_t colour);
-  void lbScanClick(ui::TObject* sender);
-  void tmrSpeedTimer(ui::TObject* sender);
-  // The speed-test library (maintenance/DiagnosticScan.cpp): 1 started, 0 refused, -1 the
-  // library or its entry point is missing.
-  int StartSpeedTest(const wchar_t* volumeRoot);
-  // The library's status byte, or -1 without a library or entry point.
-  int PollSpeedTest(speedtest::StatusRecord& status);
-  void StopSpeedTest();
-  void ResetSpeedTest();
-  void lbVelocacheClick(ui::TObject* sender);
-  void RefreshAcceleratorTab();
-  // The accelerator package: 0 when the system can run it (maintenance/Accelerator.cpp).
-  int CheckAcceleratorSystem();
-  void UninstallAccelerator();
-  // The installer's answer for one disk: above 0 when the accelerator is on for it.
-  int AcceleratorState(int interfaceIndex);
-  // The installer deciphered into a new private folder of the temporary folder and run
-  // with `tail`; its exit code, or -1 when nothing ran or it did not end in time (5 s for a
-  // question; 2 minutes for a switch or the uninstall, which the window waits for with its
-  // messages flowing).
-  int RunAcceleratorInstaller(const std::string& tail);
-  int EnableAccelerator(int interfaceIndex);   // 1 when done
-  int DisableAccelerator(int interfaceIndex);  // 1 when done
+  void lbScanClick(ui::TObject*) { scan.Click(); }
+  void lbVelocacheClick(ui::TObject*) { accelerator.Click(); }
   void ScanControllers();
   // PCI configuration space through the port library (maintenance/Controllers.cpp).
   bool ReadPciFunction(uint8_t bus, uint8_t device, uint8_t function, pci_cfg& cfg);
@@ -370,7 +339,6 @@ class TfrmMainForm : public ui::TForm {
   ui::TTimer tmrUsed{50, false};      // steps the used-space disc toward its value
   ui::TTimer tmrARS{10, false};       // steps the health needle toward its value
   ui::TTimer tmrRescan{1000, false};  // the deferred rescan after device changes
-  ui::TTimer tmrSpeed{1500, false};   // polls the diagnostic scan
   ui::TTimer tmrLife{600000, true};   // refreshes the status every ten minutes
   ui::TTaskDialog tdQuestion, tdInfo, tdError;
   ui::TImageList ImageList2{16, 16};  // the tray icon, its warned form and the menu's tick
@@ -412,16 +380,12 @@ class TfrmMainForm : public ui::TForm {
   bool minimiseOnActivate = false;
   int busyOperation = kIdle;
   bool isPcie = false;
-  bool offerAccelerator = false;
-  bool acceleratorReady = false;
-  std::string tempFolder;
   int osKind = 0;
   int trimRegistryValue = 0;
   std::string trimQueryText;
   // What the TRIM switch shows, and whether a click switches it (ShowTrimSwitch sets both).
   bool trimOn = false;
   bool trimSwitchable = false;
-  std::vector<int> acceleratorFlags;  // one per item of the drive list
   std::unique_ptr<TMyIo> myIo;
   std::vector<pci_cfg> pciFunctions;
 
@@ -439,12 +403,14 @@ class TfrmMainForm : public ui::TForm {
   DriveTarget firmwareTarget;  // the drive whose firmware name was queried
   _PROGRAM_UPDATE_INFO_ updateInfo;
   TWebCopy WebCopy1;
-  // Diagnostic scan: the loaded speed-test library.
-  HMODULE speedLibrary = nullptr;
 
   // The program's folder with a trailing backslash, and the program file.
   std::string programFolder;
   std::string programPath;
+
+  // The actions that are objects of their own.
+  DiagnosticScan scan;
+  AcceleratorSwitch accelerator{*this};
 
  private:
   void CreateControls();          // MainFormLayout.cpp
@@ -454,6 +420,3 @@ class TfrmMainForm : public ui::TForm {
   bool activatedOnce_ = false;
   bool trayIconAsked_ = false;  // the first paint has posted kTrayIconMessage
 };
-
-// The 256-byte key table of the accelerator package, read from "data.dat" at start.
-extern uint8_t keyTable[256];

@@ -71,9 +71,9 @@ void TfrmMainForm::btnTab1Click(TObject* sender) {
   const int tab = static_cast<TControl*>(sender)->Tag;
   cboDrives->Visible = tab != 4;
   if (tab == 7) RefreshSmartTable();
-  if (tab == 5) {
-    currentTab = 5;
-    RefreshAcceleratorTab();
+  if (tab == AcceleratorSwitch::kTab) {
+    currentTab = tab;
+    accelerator.RefreshTab();
   }
   ShowTab(tab);
 }
@@ -245,7 +245,7 @@ void TfrmMainForm::FormDpiChanged(TObject*) {
     comboPainter.reset();  // gives the drive list its procedure back
     comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
                                                 Image7->Picture, Image11->Picture);
-    comboPainter->SetFlags(acceleratorFlags);
+    comboPainter->SetFlags(accelerator.flags);
     comboPainter->Install();
     comboPainter->PaintBox(0, 0);
   }
