@@ -118,47 +118,94 @@ TEST_F(AppTest, AResultForAPulledDriveIsDropped) {
   EXPECT_NE(form->SelectedDrive()->DevicePath, "");
 }
 
-// While the selected drive's status request is in flight, a device change, the ten-minute
-// timer and the tray each come in: nothing waits for the drive, the request is not lost, and
-// its figures land on its own drive.
-TEST_F(AppTest, EventsWhileAStatusRequestIsInFlight) {
-  struct Case {
+// Each request of the window is held in flight on its lane while a device change, the
+// ten-minute timer, the tray or the pulling of its drive comes in: the window answers
+// meanwhile, and once the request ends its result lands on its own drive, or, when that
+// drive was pulled, is dropped and the tiles show the drive chosen in its place.
+TEST_F(AppTest, EventsWhileEachRequestIsInFlight) {
+  struct Request {
     const char* label;
+    bool machineLane;  // the scan; the others use the drive's lane
+    std::function<void(TfrmMainForm&)> ask;
+    std::function<std::string(TfrmMainForm&)> shown;  // what its result put on the window
+  };
+  auto grid = [](TfrmMainForm& w) {
+    std::string text = std::to_string(w.StringGrid1->RowCount) + " rows";
+    for (int row = 1; row < w.StringGrid1->RowCount; ++row) text += "|" + w.StringGrid1->Cell(2, row);
+    return text;
+  };
+  const Request requests[] = {
+      {"status refresh", false, [](TfrmMainForm& w) { w.RefreshDriveStatus(); },
+       [](TfrmMainForm& w) {
+         return std::to_string(w.lbCap->Visible.get()) + w.lbCap->Caption.get() + "|" +
+                w.lbFreeCap->Caption.get() + "|" + w.lbTemperature->Caption.get();
+       }},
+      {"S.M.A.R.T. table", false, [](TfrmMainForm& w) { w.RefreshSmartTable(); }, grid},
+      {"TRIM state", false, [](TfrmMainForm& w) { w.RefreshTrimState(); },
+       [](TfrmMainForm& w) {
+         return std::to_string(w.trimOn) + std::to_string(w.lbTrim->Cursor == ui::crHandPoint);
+       }},
+      {"scan", true, [](TfrmMainForm& w) { w.RequestScan(); },
+       [](TfrmMainForm& w) {
+         return std::to_string(w.Drives().size()) + " drives, " +
+                (w.SelectedDrive() ? w.SelectedDrive()->DevicePath : std::string("none"));
+       }},
+  };
+  struct Event {
+    const char* label;
+    bool pullsHeldDrive;
     std::function<void(TfrmMainForm&)> arrive;
-    std::function<bool(TfrmMainForm&)> served;  // the event's effect, while the drive is held
   };
-  size_t count = 0;
-  const Case cases[] = {
-      {"device change (a drive plugged in)",
-       [](TfrmMainForm&) { ASSERT_TRUE(sim::PlugDiskAndNotify("disk3")); },
-       [&count](TfrmMainForm& window) { return window.Drives().size() == count + 1; }},
-      {"the ten-minute refresh", [](TfrmMainForm& window) { window.tmrLifeTimer(nullptr); },
-       [](TfrmMainForm& window) { return !window.lanes->Idle(); }},
-      {"the tray's restore", [](TfrmMainForm& window) { window.Button1Click(nullptr); },
-       [](TfrmMainForm& window) { return IsWindowVisible(window.Handle()) != FALSE; }},
+  const Event events[] = {
+      {"another drive plugged in", false,
+       [](TfrmMainForm&) { ASSERT_TRUE(sim::PlugDiskAndNotify("disk3")); }},
+      {"the ten-minute refresh", false, [](TfrmMainForm& w) { w.tmrLifeTimer(nullptr); }},
+      {"the tray's restore", false, [](TfrmMainForm& w) { w.Button1Click(nullptr); }},
+      {"the drive pulled", true, [](TfrmMainForm&) { ASSERT_TRUE(sim::PullDiskAndNotify("disk0")); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    apptest::UseMachine("demo");
-    ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk3"));
-    Start();
-    form->FormActivate();
-    count = form->Drives().size();
-    const std::string held = PathOf(*form, "QUORVAN ZR-256T3A");
-    {
-      LaneGate gate(*form, held);
-      form->RefreshDriveStatus();
-      c.arrive(*form);
-      EXPECT_TRUE(PumpUntil([&] { return c.served(*form); }, 5000));
-      EXPECT_GE(AnswerTime(*form, 1000), 0);
-      gate.Open();
+  for (const Request& request : requests) {
+    for (const Event& event : events) {
+      SCOPED_TRACE(std::string(request.label) + ", " + event.label);
+      apptest::UseMachine("demo");
+      ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk3"));
+      Start();
+      form->FormActivate();
+      form->osKind = 12;  // the TRIM switch is read and acts
+      form->trimRegistryValue = 0;
+      form->btnTab1Click(form->btnTab[7]);  // the S.M.A.R.T. page, read
+      ASSERT_TRUE(apptest::Settle(*form));
+      const std::string held = PathOf(*form, "QUORVAN ZR-256T3A");
+      const std::string truth = request.shown(*form);  // the held drive's, read unhindered
+      {
+        LaneGate gate(*form, request.machineLane ? DriveLanes::kMachine : held);
+        request.ask(*form);
+        event.arrive(*form);
+        apptest::Pump(1500);  // the deferred rescan's interval passes
+        const int ms = AnswerTime(*form, 1000);
+        EXPECT_GE(ms, 0) << "the window did not answer while the request was held";
+        EXPECT_LE(ms, 100);
+        gate.Open();
+      }
+      ASSERT_TRUE(apptest::Settle(*form));
+      ASSERT_TRUE(apptest::PumpUntil([&] { return !form->tmrRescan.Enabled; }));
+      ASSERT_TRUE(apptest::Settle(*form));
+      ASSERT_NE(form->SelectedDrive(), nullptr);
+      const std::string after = request.shown(*form);
+      if (event.pullsHeldDrive) {
+        EXPECT_EQ(apptest::IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
+        EXPECT_NE(form->SelectedDrive()->DevicePath, held);
+        // The window shows what the drive chosen in its place gives when asked afresh: the
+        // pulled drive's (failed) result was dropped.
+        request.ask(*form);
+        ASSERT_TRUE(apptest::Settle(*form));
+        EXPECT_EQ(after, request.shown(*form));
+      } else {
+        EXPECT_EQ(form->SelectedDrive()->DevicePath, held);
+        if (!request.machineLane) EXPECT_EQ(after, truth);
+      }
+      AppTest::TearDown();
+      AppTest::SetUp();
     }
-    ASSERT_TRUE(apptest::Settle(*form));
-    ASSERT_NE(form->SelectedDrive(), nullptr);
-    EXPECT_EQ(form->SelectedDrive()->DevicePath, held);
-    EXPECT_EQ(form->lbCap->Caption.get(), " 238.4");
-    AppTest::TearDown();
-    AppTest::SetUp();
   }
 }
 
