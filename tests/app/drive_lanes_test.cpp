@@ -62,6 +62,13 @@ int AnswerTime(TfrmMainForm& form, int limitMs) {
   return answered;
 }
 
+// What the status tiles show.
+std::string Tiles(TfrmMainForm& form) {
+  return std::to_string(form.lbCap->Visible.get()) + form.lbCap->Caption.get() + "|" +
+         form.lbFreeCap->Caption.get() + "|" + form.lbTemperature->Caption.get() + "|" +
+         std::to_string(form.imgHealth1->Visible.get());
+}
+
 TEST_F(AppTest, TheWindowAnswersAndTheTilesStayEmptyWhileTheDriveIsHeld) {
   apptest::UseMachine("demo");
   Start();
@@ -107,12 +114,13 @@ TEST_F(AppTest, AResultForAPulledDriveIsDropped) {
     ASSERT_TRUE(PumpUntil([&] { return form->Drives().size() == count - 1; }))
         << "the rescan waited for the held drive";
     ASSERT_TRUE(PumpUntil([&] { return form->lbCap->Visible.get(); }));
-    shownAfterPull = form->lbCap->Caption;
-    EXPECT_NE(shownAfterPull, " 238.4");
+    apptest::Pump(1000);  // the new drive's reading (its lane is free) arrives
+    shownAfterPull = Tiles(*form);
+    EXPECT_EQ(shownAfterPull.find(" 238.4"), std::string::npos);
     gate.Open();
   }
   ASSERT_TRUE(apptest::Settle(*form));
-  EXPECT_EQ(form->lbCap->Caption.get(), shownAfterPull);
+  EXPECT_EQ(Tiles(*form), shownAfterPull);
   EXPECT_EQ(apptest::IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
   ASSERT_NE(form->SelectedDrive(), nullptr);
   EXPECT_NE(form->SelectedDrive()->DevicePath, "");
@@ -136,10 +144,7 @@ TEST_F(AppTest, EventsWhileEachRequestIsInFlight) {
   };
   const Request requests[] = {
       {"status refresh", false, [](TfrmMainForm& w) { w.RefreshDriveStatus(); },
-       [](TfrmMainForm& w) {
-         return std::to_string(w.lbCap->Visible.get()) + w.lbCap->Caption.get() + "|" +
-                w.lbFreeCap->Caption.get() + "|" + w.lbTemperature->Caption.get();
-       }},
+       Tiles},
       {"S.M.A.R.T. table", false, [](TfrmMainForm& w) { w.RefreshSmartTable(); }, grid},
       {"TRIM state", false, [](TfrmMainForm& w) { w.RefreshTrimState(); },
        [](TfrmMainForm& w) {
