@@ -1,7 +1,6 @@
 // The drive list: the scan that fills it, the choice of a drive, device changes and the
 // offering of the actions.
 #include "app/DriveList.h"
-#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 
 #include <dbt.h>
@@ -29,41 +28,99 @@ bool TfrmMainForm::IsSupported(const _HARD_DRIVE& drive) const {
   return AnswersForModel(drive.Identify.model).makers;
 }
 
-_HARD_DRIVE* TfrmMainForm::SelectedDrive() {
+const _HARD_DRIVE* TfrmMainForm::SelectedDrive() const {
   const int index = cboDrives->ItemIndex();
-  if (index < 0 || index >= static_cast<int>(drives.size())) return nullptr;
-  return &drives[index];
+  if (index < 0 || index >= static_cast<int>(driveList->drives.size())) return nullptr;
+  return &driveList->drives[index];
 }
 
-int TfrmMainForm::ScanDrives() {
-  if (scanning) return 0;
+bool TfrmMainForm::IsShownDrive(const DriveTarget& target) const {
+  const _HARD_DRIVE* selected = SelectedDrive();
+  return selected && IsTargetDrive(*selected, target) && selected->DevicePath == target.devicePath;
+}
+
+void TfrmMainForm::RequestScan() {
+  if (scanning) {
+    rescanQueued = true;  // the change may have come after the running scan passed its drive
+    return;
+  }
   scanning = true;
-  currentDrive = nullptr;  // it points into the records the scan replaces
-  cboDrives->Enabled = false;
-  cboDrives->Clear();
-  DrawOnDriveList(Text(34));
+  rescanQueued = false;
+  const int generation = ++scanGeneration;
+  const bool askAccelerator = accelerator.ready;
+  const AcceleratorInstaller installer = accelerator.installer;  // the lane asks its own copy
+  lanes->Post(DriveLanes::kMachine, [this, generation, askAccelerator,
+                                     installer](DriveContext& context) {
+    // The list fills as drives are identified while the window has none to show yet; a
+    // rescan's list replaces the shown one whole when it is complete.
+    auto partial = [this, &context, generation](const std::vector<_HARD_DRIVE>& sofar) {
+      auto snapshot = std::make_shared<DriveSnapshot>();
+      snapshot->drives = sofar;
+      snapshot->acceleratorFlags.assign(sofar.size(), 0);
+      context.report([this, snapshot, generation] {
+        if (!driveList->complete || driveList->drives.empty()) InstallDriveList(snapshot, generation);
+      });
+    };
+    auto snapshot = std::make_shared<DriveSnapshot>();
+    context.enumerator->Scan(snapshot->drives, partial);
+    snapshot->machineVolumes = context.enumerator->MachineVolumes();
+    snapshot->volumesComplete = context.enumerator->MachineVolumesComplete();
+    snapshot->acceleratorFlags.assign(snapshot->drives.size(), 0);
+    for (size_t i = 0; i < snapshot->drives.size(); ++i)
+      if (askAccelerator && IsSupported(snapshot->drives[i]))
+        snapshot->acceleratorFlags[i] = installer.State(snapshot->drives[i].InterfaceIndex) > 0;
+    snapshot->complete = true;
+    return DriveLanes::Done([this, snapshot, generation] {
+      scanning = false;
+      InstallDriveList(snapshot, generation);
+      if (rescanQueued) tmrRescan.Enabled = true;
+    });
+  });
+}
 
-  enumerator->DisableFirmwareFilter();
-  enumerator->Scan(drives);
-
+void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
+  if (generation != scanGeneration) return;  // a newer scan has been asked for
+  const _HARD_DRIVE* selected = SelectedDrive();
+  const DriveTarget chosen = selected ? TargetOf(*selected) : shownTarget;
+  driveList = std::move(snapshot);
   supportedCount = 0;
-  acceleratorFlags.assign(drives.size(), 0);
-  for (size_t i = 0; i < drives.size(); ++i) {
-    const _HARD_DRIVE& drive = drives[i];
-    if (IsSupported(drive)) {
-      ++supportedCount;
-      if (acceleratorReady) acceleratorFlags[i] = AcceleratorState(drive.InterfaceIndex) > 0;
-    }
+  accelerator.flags = driveList->acceleratorFlags;
+  cboDrives->OnChange = nullptr;
+  cboDrives->Clear();
+  int index = driveList->drives.empty() ? -1 : 0;
+  bool found = false;
+  for (size_t i = 0; i < driveList->drives.size(); ++i) {
+    const _HARD_DRIVE& drive = driveList->drives[i];
+    if (IsSupported(drive)) ++supportedCount;
     cboDrives->AddItem(DriveListText(drive));
+    if (!found && IsTargetDrive(drive, chosen)) {
+      index = static_cast<int>(i);
+      found = true;
+    }
   }
-
+  if (index >= 0) cboDrives->SetItemIndex(index);
+  cboDrives->OnChange = [this](TObject* sender) { cboDrivesChange(sender); };
   cboDrives->Enabled = busyOperation == kIdle;
-  if (comboPainter) {
-    comboPainter->SetFlags(acceleratorFlags);
-    comboPainter->PaintBox(0, 0);
+  ShowAcceleratorMarks();
+  if (!driveList->complete) {
+    if (driveList->drives.size() == 1 && formCreated) cboDrivesChange(cboDrives);  // the first drive found
+    return;
   }
-  scanning = false;
-  return static_cast<int>(drives.size());
+  if (driveList->drives.empty()) {
+    if (formCreated) {
+      ShowMessageBox(Text(33), 33, "", "", kInformation);
+      Application->Terminate();
+    }
+    return;
+  }
+  // A drive already shown from this scan's partial list keeps its figures; a rescan, or
+  // another drive in its place, shows the selected drive afresh.
+  if (formCreated && (generation != shownGeneration || !IsShownDrive(shownTarget)))
+    cboDrivesChange(cboDrives);
+  if (supportedCheckPending) {  // activation came before the list was complete
+    supportedCheckPending = false;
+    if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
+  }
 }
 
 void TfrmMainForm::DrawOnDriveList(const std::string& text) {
@@ -86,11 +143,13 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
 }
 
 void TfrmMainForm::cboDrivesChange(TObject*) {
-  _HARD_DRIVE* selected = SelectedDrive();
+  const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
-  const DriveCommandHold hold(*this);  // currentDrive is used across the pumps below
-  currentDrive = selected;
-  offerAccelerator = false;
+  // The figures shown belong to this drive from now on; results for another are dropped.
+  shownTarget = TargetOf(*selected);
+  shownGeneration = scanGeneration;
+  const _HARD_DRIVE* currentDrive = selected;
+  accelerator.offered = false;
 
   lblLinkSpeed->Visible = false;
   lblLinkSpeed->Font.Color = 0x808080;
@@ -112,18 +171,16 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   if (isPcie) text::ReplaceAll(formatInfo, Text(13), Text(73));
   else text::ReplaceAll(formatInfo, Text(73), Text(13));
   lbFormatInfo->Caption = formatInfo;
-  Application->ProcessMessages();
 
   if (IsSupported(*currentDrive)) {
-    offerAccelerator = OffersAccelerator(currentDrive->Identify.model,
-                                         currentDrive->Identify.additionalProductId);
+    accelerator.offered = OffersAccelerator(currentDrive->Identify.model,
+                                            currentDrive->Identify.additionalProductId);
     if (busyOperation == kIdle) SetActionsBusy(false);  // never ends a running action
     if (isPcie) {
       lblLinkSpeed->Visible = true;
       lblLinkSpeed->Font.Color = 0xE89F00;
       lblLinkSpeed->Caption = PcieLinkText(currentDrive->PciBusNumber);
     }
-    Application->ProcessMessages();
   } else {
     lbVelocacheW->Caption = Text(64);
     lbVelocacheW->Tag = 0;
@@ -131,6 +188,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   }
 
   OfferUnlockOfSelectedDrive();  // a drive a cut-short erase left locked
+  ShowStatusPending();
   RefreshDriveStatus();
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();
@@ -159,38 +217,10 @@ bool IsRescanEvent(WPARAM event, LPARAM data) {
   return header && header->dbch_devicetype == DBT_DEVTYP_VOLUME;
 }
 
-void TfrmMainForm::RescanAndReselect() {
-  cboDrives->OnChange = nullptr;
-  const _HARD_DRIVE* selected = SelectedDrive();
-  const DriveTarget chosen = selected ? TargetOf(*selected) : DriveTarget();
-  const int found = ScanDrives();
-  if (found > 0 && formCreated) {
-    int index = 0;
-    for (int i = 0; i < found; ++i)
-      if (IsTargetDrive(drives[i], chosen)) {
-        index = i;
-        break;
-      }
-    cboDrives->SetItemIndex(index);
-    cboDrivesChange(cboDrives);
-  }
-  if (found == 0) {
-    ShowMessageBox(Text(33), 33, "", "", kInformation);
-    Application->Terminate();
-  }
-  cboDrives->OnChange = [this](TObject* sender) { cboDrivesChange(sender); };
-}
-
 void TfrmMainForm::tmrRescanTimer(TObject*) {
-  if (busyOperation != kIdle || driveCommandHolds > 0 || scanning) return;  // stays armed
+  if (busyOperation != kIdle) return;  // stays armed: the action's list stays as it was
   tmrRescan.Enabled = false;
-  EnterCriticalSection(&RescanLock());
-  try {
-    RescanAndReselect();
-  } catch (...) {
-    // A failed rescan leaves the list as it stands; the next device change tries again.
-  }
-  LeaveCriticalSection(&RescanLock());
+  RequestScan();
 }
 
 void TfrmMainForm::SetActionsBusy(bool busy) {
@@ -230,15 +260,23 @@ void TfrmMainForm::SetActionsBusy(bool busy) {
     lbClose->Visible = true;
     cboDrives->Enabled = true;
     offer(update, true), offer(format, true), offer(scan, true);
-    int lastFlagged = -1;
-    for (size_t i = 0; i < acceleratorFlags.size(); ++i)
-      if (acceleratorFlags[i] == 1) lastFlagged = static_cast<int>(i);
-    const bool mayOffer = offerAccelerator && acceleratorReady &&
-                          (lastFlagged < 0 || lastFlagged == cboDrives->ItemIndex());
-    offer(accelerator, mayOffer);
+    offer(accelerator, this->accelerator.MayOffer(cboDrives->ItemIndex()));
   }
   if (isPcie) {
     lbFormatInfo->Visible = true;
     offer(format, false);
   }
+}
+
+void TfrmMainForm::ShowAcceleratorMarks() {
+  if (!comboPainter) return;
+  comboPainter->SetFlags(accelerator.flags);
+  comboPainter->PaintBox(0, 0);
+}
+
+void TfrmMainForm::UpdateListedRecord(const _HARD_DRIVE& fresh) {
+  auto updated = std::make_shared<DriveSnapshot>(*driveList);
+  for (_HARD_DRIVE& drive : updated->drives)
+    if (drive.DevicePath == fresh.DevicePath && IsTargetDrive(drive, TargetOf(fresh))) drive = fresh;
+  driveList = std::move(updated);
 }

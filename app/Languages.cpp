@@ -78,7 +78,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
   lbRScanW->Caption = Text(52);
   lbWScanW->Caption = Text(53);
 
-  currentDrive = SelectedDrive();
+  const _HARD_DRIVE* currentDrive = SelectedDrive();
   isPcie = currentDrive && currentDrive->PciBusNumber > 0;
   const bool pcieLink = isPcie || (currentDrive && currentDrive->BusName == "NVMe");
   lbFormatInfo->Caption = Text(isPcie ? 73 : 13);

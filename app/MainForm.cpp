@@ -3,7 +3,6 @@
 // FormDestroy.
 #include "app/MainForm.h"
 
-#include <cstdio>
 
 #include "app/NComboBox.h"
 #include "app/WaitPump.h"
@@ -13,17 +12,6 @@
 #include "ui/Application.h"
 
 using namespace ui;
-
-uint8_t keyTable[256] = {};
-
-CRITICAL_SECTION& RescanLock() {
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION section;
-    InitializeCriticalSection(&section);
-    return section;
-  }();
-  return lock;
-}
 
 namespace {
 
@@ -43,7 +31,7 @@ char UserDecimalSeparator() {
 }  // namespace
 
 TfrmMainForm::TfrmMainForm(const StartInfo& start)
-    : TForm("TfrmMainForm", "Kestrel", 1008, 441) {
+    : TForm("TfrmMainForm", "Kestrel", 1008, 441), scan(*this, FolderOf(start.programPath)) {
   PumpWindowMessagesDuringWaits();
   CreateControls();
   DrawPictures();
@@ -77,11 +65,14 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
       RzTrayIcon1.Enabled = true;
       return;
     }
+    if (message.Msg == kDriveResultMessage) {
+      if (lanes) lanes->Deliver();
+      return;
+    }
     base(message);
   };
 
-  // 1-3: empty lists, the lock, the program's folder, the flags.
-  RescanLock();
+  // 1-3: empty lists, the program's folder, the flags.
   programPath = start.programPath;
   programFolder = FolderOf(programPath);
   formCreated = false;
@@ -89,7 +80,7 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
   notYetActivated = true;
   supportedCount = 0;
 
-  // 4-6: version, OS code, temporary folder.
+  // 4-5: version, OS code.
   lbVersion->Caption = "v" + GetOwnVersion();
   comboPainter.reset();
   {
@@ -97,23 +88,13 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     std::string fullText, shortText;
     os.DescribeOs(fullText, shortText, osKind);
   }
-  char temp[1024] = {};
-  GetTempPathA(sizeof(temp), temp);
-  tempFolder = temp;
 
-  // 7: the package key table; text mode as the package tool writes it for.
-  if (FILE* file = std::fopen((programFolder + "data.dat").c_str(), "r")) {
-    if (std::fread(keyTable, 1, sizeof(keyTable), file) != sizeof(keyTable)) {
-      // A short table is used as far as it was read; the rest stays zero.
-    }
-    std::fclose(file);
-  }
-
-  // 8-9: the accelerator package, and "/u" uninstalling it.
-  acceleratorReady = CheckAcceleratorSystem() == 0;
+  // 6-9: the accelerator package (temporary folder, key table, the system check), and "/u"
+  // uninstalling it.
+  accelerator.Load(programFolder);
   for (const std::string& argument : start.arguments) {
-    if (argument.find("/u") != std::string::npos && acceleratorReady) {
-      UninstallAccelerator();
+    if (argument.find("/u") != std::string::npos && accelerator.ready) {
+      accelerator.installer.Uninstall();
       HiTimer().WaitMilliseconds(500);
       Application->Terminate();
       endedDuringConstruction_ = true;
@@ -121,19 +102,18 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     }
   }
 
-  // 10: the first scan; no disk at all ends the program without a word.
-  enumerator = std::make_unique<DiskEnumerator>();
-  if (ScanDrives() > 0) {
-    cboDrives->SetItemIndex(0);
-  } else {
+  // 10-11: the drive lanes and the first scan, waited for until its first drive is
+  // identified (the rest of the list fills in later); no disk at all ends the program
+  // without a word.
+  decimalSeparator = UserDecimalSeparator();
+  lanes = std::make_unique<DriveLanes>(Handle(), kDriveResultMessage, commandLog, decimalSeparator);
+  RequestScan();
+  lanes->WaitWithMessages([this] { return !Drives().empty() || driveList->complete; });
+  if (Drives().empty()) {
     Application->Terminate();
     endedDuringConstruction_ = true;
     return;
   }
-
-  // 11: the drive object.
-  device = std::make_unique<DiskDevice>();
-  device->decimalSeparator = UserDecimalSeparator();
 
   // 12: device changes through our procedure.
   oldWindowProc = WindowProc;
@@ -178,7 +158,7 @@ void TfrmMainForm::FormCreate() {
 
   comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
                                               Image7->Picture, Image11->Picture);
-  comboPainter->SetFlags(acceleratorFlags);
+  comboPainter->SetFlags(accelerator.flags);
   comboPainter->Install();
   comboPainter->PaintBox(0, 0);
 
@@ -212,14 +192,16 @@ void TfrmMainForm::FormActivate() {
   currentTab = 1;
   notYetActivated = false;
   if (minimiseOnActivate) Application->Minimize();
-  if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
+  // Only the complete list tells that none of the maker's drives is there.
+  if (!driveList->complete) supportedCheckPending = true;
+  else if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
 }
 
 void TfrmMainForm::FormDestroy() {
   // The erase worker uses the drive object and the drive record: it ends first.
   WaitForSecureErase();
-  StopSpeedTest();  // a scan never outlives the window, nor leaves its file behind
-  enumerator.reset();
+  scan.Stop();  // a scan never outlives the window, nor leaves its file behind
+  lanes.reset();  // waits for the work running on each lane; nothing is delivered after
   myIo.reset();
   pciFunctions.clear();
   pciFunctions.shrink_to_fit();

@@ -11,8 +11,10 @@
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
-//   maintenance/*.cpp     secure format, firmware update, diagnostic scan, accelerator,
-//                         controllers and the PCIe link (their window-free logic is the
+//   maintenance/*.cpp     secure format, firmware update, controllers and the PCIe link;
+//                         the diagnostic scan and the accelerator are objects of their own
+//                         there (`scan`, `accelerator`), which reach the window through
+//                         ActionWindow (the window-free logic of every action is the
 //                         top-level maintenance/ library)
 #pragma once
 
@@ -25,19 +27,24 @@
 #include <string>
 #include <vector>
 
+#include "app/DriveLanes.h"
+#include "app/DriveSnapshot.h"
 #include "app/Rendering.h"
+#include "app/maintenance/AcceleratorSwitch.h"
+#include "app/maintenance/ActionWindow.h"
+#include "app/maintenance/DiagnosticScan.h"
+#include "app/maintenance/WebCopyDialog.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/discovery/DiskEnumerator.h"
+#include "disklib/discovery/DriveStatusRead.h"
 #include "disklib/discovery/HardDrive.h"
 #include "disklib/system/TMyIo.h"
 #include "maintenance/DriveTarget.h"
 #include "maintenance/PciConfig.h"
 #include "maintenance/VolumeLocks.h"
-#include "maintenance/WebCopy.h"
 #include "maintenance/update/UpdateInfo.h"
-#include "speedtest/SpeedTestStatus.h"
 #include "ui/ComboBox.h"
 #include "ui/Form.h"
 #include "ui/GlowButton.h"
@@ -55,22 +62,9 @@
 #include "ui/TrayIcon.h"
 
 class TNComboBox;
-class SecureEraseThread;
+class SecureEraseOnWindowThread;
 
-// Long operation in progress (`busyOperation`).
-enum BusyOperation : int {
-  kIdle = 0,
-  kScanRead = 1,
-  kScanWrite = 2,
-  kSecureFormat = 3,
-  kFirmwareUpdate = 4,
-  kAcceleratorSwitch = 5,
-};
-
-// ShowMessageBox kinds.
-enum MessageKind : int { kInformation = 1, kQuestion = 2, kError = 3 };
-
-class TfrmMainForm : public ui::TForm {
+class TfrmMainForm : public ui::TForm, public ActionWindow {
  public:
   // How the program was started: its arguments, its own file and its folder (with a
   // trailing backslash).
@@ -94,20 +88,21 @@ class TfrmMainForm : public ui::TForm {
   static constexpr UINT kActivateMessage = WM_APP + 1;
   // Posted by the first paint: the tray icon is added then.
   static constexpr UINT kTrayIconMessage = WM_APP + 2;
+  // Posted by the drive lanes when work has finished (DriveLanes::Deliver).
+  static constexpr UINT kDriveResultMessage = WM_APP + 3;
   // Set when construction ended the application; the window is then never shown.
   bool EndedDuringConstruction() const { return endedDuringConstruction_; }
 
   // --- Languages (Languages.cpp)
   void SelectLanguage(uint16_t languageId);
   void ApplyLanguageTexts();
-  void ArrangeLocalisedControls();
-  // Text n of the user's language block (UTF-8); empty when the block lacks it.
-  std::string Text(int n) const;
+  void ArrangeLocalisedControls() override;
+  std::string Text(int n) const override;
+  uint16_t LanguageBase() const override { return languageBase; }
 
   // --- Messages (MessageBox.cpp)
-  // `defaultNo`: a question whose second button is the default (Enter answers No).
   bool ShowMessageBox(const std::string& text, int id, const std::string& noCaption,
-                      const std::string& yesCaption, int kind, bool defaultNo = false);
+                      const std::string& yesCaption, int kind, bool defaultNo = false) override;
 
   // --- Tray icon, window chrome and autorun (TrayChrome.cpp)
   void lbCloseClick(ui::TObject* sender);
@@ -130,33 +125,51 @@ class TfrmMainForm : public ui::TForm {
   bool DisableAutorun();
 
   // --- Drive list and selection (DriveList.cpp)
-  int ScanDrives();
+  // Asks the machine lane for a scan; one asked for while a scan runs follows it.
+  void RequestScan();
+  // Replaces the shown list with `snapshot` of scan `generation` (dropped when a newer scan
+  // has been asked for): the selected drive is kept by identity, else the first is chosen.
+  void InstallDriveList(DriveSnapshotPtr snapshot, int generation);
+  const std::vector<_HARD_DRIVE>& Drives() const { return driveList->drives; }
   void cboDrivesChange(ui::TObject* sender);
   void MainWindowProc(ui::TMessage& message);
   void tmrRescanTimer(ui::TObject* sender);
-  void SetActionsBusy(bool busy);
+  void SetActionsBusy(bool busy) override;
+  void SetBusyOperation(BusyOperation operation) override { busyOperation = operation; }
   bool IsSupported(const _HARD_DRIVE& drive) const;
-  // The record of the drive chosen in the list; nullptr when none is chosen or the choice
-  // lies past the records (the list and the records of a rescan not yet matched).
-  _HARD_DRIVE* SelectedDrive();
-  // The rescan of a device change: the list rebuilt, the drive that was selected (by model
-  // and serial number) selected again, else the first; message 33 and the end when no disk
-  // is left.
-  void RescanAndReselect();
+  // The record of the drive chosen in the list, in the shown snapshot; nullptr when none is
+  // chosen.
+  const _HARD_DRIVE* SelectedDrive() const override;
+  int SelectedIndex() const override { return cboDrives->ItemIndex(); }
+  // Whether the drive of `target` is the one the window shows: a result read for another
+  // drive, or for a drive no longer listed, is dropped.
+  bool IsShownDrive(const DriveTarget& target) const override;
+  void ShowAcceleratorMarks() override;
+  DriveLanes& Lanes() override { return *lanes; }
   // One text drawn centred over the emptied drive list (while it is rebuilt or erased).
   void DrawOnDriveList(const std::string& text);
 
   // --- Status refresh (DriveStatus.cpp)
+  // Asks the selected drive's lane for its status; the tiles show it when it arrives, and
+  // only while that drive is still the one shown.
   void RefreshDriveStatus();
-  // The maker's NVMe drive: life and temperature from its health log (DriveStatus.cpp).
-  void RefreshNvmeStatus(_HARD_DRIVE& drive);
-  // Free and used space of the drive's volumes against a capacity in binary GB.
-  void ShowVolumeSpace(_HARD_DRIVE& drive, double capacity);
+  // Every status tile empty: a newly chosen drive's figures have not been read yet.
+  void ShowStatusPending();
+  // The tiles of a status record: capacity, space, link, temperature, life, and the warning
+  // of a worn drive.
+  void ShowDriveStatus(const DriveStatus& status);
+  // Free and used space of the record against its capacity in binary GB.
+  void ShowVolumeSpace(const DriveStatus& status);
+  // The life gauge: a needle aimed at the record's life, or the grey gauge.
+  void ShowLife(const DriveStatus& status);
+  // The grey gauge without a needle.
+  void ShowNoLife();
   void tmrLifeTimer(ui::TObject* sender);
 
   // --- Rendering (Rendering.cpp)
   void btnTab1Click(ui::TObject* sender);
   void ShowTab(int n);
+  int CurrentTab() const override { return currentTab; }
   void ShowCapacity(double x);
   void ShowFreeSpace(double kib);
   void ShowUsedSpace(double kib);
@@ -173,9 +186,15 @@ class TfrmMainForm : public ui::TForm {
   void FormDpiChanged(ui::TObject* sender);
 
   // --- S.M.A.R.T. table (SmartTable.cpp)
+  // Asks the drive's lane for the selected drive's table; the grid stays empty until it
+  // arrives.
   void RefreshSmartTable();
-  // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp).
-  void RefreshNvmeSmartTable(_HARD_DRIVE& drive);
+  void ShowSmartAttributes(const std::string& model,
+                           const std::vector<_SMART_ATTRIBUTE_DATA>& attributes);
+  // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp);
+  // nullptr: none read (yet).
+  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive);
+  void ShowNvmeHealthFields(const _NVME_HEALTH* health);
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
   void StringGrid1Click(ui::TObject* sender);
@@ -185,21 +204,20 @@ class TfrmMainForm : public ui::TForm {
 
   // --- TRIM (Trim.cpp)
   void RefreshTrimState();
-  void QueryTrimSettings();
   void ShowTrimSwitch(bool on, bool clickable);
   void lbTrimClick(ui::TObject* sender);
   void lbTrimMouseEnter(ui::TObject* sender);
   void lbTrimMouseLeave(ui::TObject* sender);
 
   // --- Maintenance (maintenance/)
-  // Whether an action may start now: none runs and no scan is rebuilding the list.
-  bool ActionMayStart() const { return busyOperation == kIdle && !scanning; }
-  // Right before a step that changes or writes to the drive of `target`
-  // (maintenance/TargetCheck.cpp): true with its fresh record in `found` when it is there as
-  // the user last confirmed it, or when the user confirmed it again after being told what
-  // changed (the target then is the drive as it is now); false, with message `goneMessage`
-  // when it is gone or ambiguous, or when the user declined.
-  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122);
+  bool ActionMayStart() const override { return busyOperation == kIdle && !scanning; }
+  // The one target rule of every action (maintenance/TargetCheck.cpp).
+  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122) override;
+  // Every volume of the machine as the last target search found them.
+  std::vector<_VOLUME> searchVolumes;
+  // The shown list with the record of `fresh`'s drive replaced by it (what an action read of
+  // the drive, such as its security state), as a new snapshot.
+  void UpdateListedRecord(const _HARD_DRIVE& fresh);
   void lbFormatClick(ui::TObject* sender);
   // Secure format (maintenance/SecureFormat.cpp): the worker's completion; and, for a
   // window that goes away while the erase runs, the wait for the worker.
@@ -229,29 +247,8 @@ class TfrmMainForm : public ui::TForm {
   void StartWindowsUpdateTool(const std::string& archivePath);
   void ShellOpen(const std::string& path);
   void LogFirmware(const std::string& line, uint32_t colour);
-  void lbScanClick(ui::TObject* sender);
-  void tmrSpeedTimer(ui::TObject* sender);
-  // The speed-test library (maintenance/DiagnosticScan.cpp): 1 started, 0 refused, -1 the
-  // library or its entry point is missing.
-  int StartSpeedTest(const wchar_t* volumeRoot);
-  // The library's status byte, or -1 without a library or entry point.
-  int PollSpeedTest(speedtest::StatusRecord& status);
-  void StopSpeedTest();
-  void ResetSpeedTest();
-  void lbVelocacheClick(ui::TObject* sender);
-  void RefreshAcceleratorTab();
-  // The accelerator package: 0 when the system can run it (maintenance/Accelerator.cpp).
-  int CheckAcceleratorSystem();
-  void UninstallAccelerator();
-  // The installer's answer for one disk: above 0 when the accelerator is on for it.
-  int AcceleratorState(int interfaceIndex);
-  // The installer deciphered into a new private folder of the temporary folder and run
-  // with `tail`; its exit code, or -1 when nothing ran or it did not end in time (5 s for a
-  // question; 2 minutes for a switch or the uninstall, which the window waits for with its
-  // messages flowing).
-  int RunAcceleratorInstaller(const std::string& tail);
-  int EnableAccelerator(int interfaceIndex);   // 1 when done
-  int DisableAccelerator(int interfaceIndex);  // 1 when done
+  void lbScanClick(ui::TObject*) { scan.Click(); }
+  void lbVelocacheClick(ui::TObject*) { accelerator.Click(); }
   void ScanControllers();
   // PCI configuration space through the port library (maintenance/Controllers.cpp).
   bool ReadPciFunction(uint8_t bus, uint8_t device, uint8_t function, pci_cfg& cfg);
@@ -342,7 +339,6 @@ class TfrmMainForm : public ui::TForm {
   ui::TTimer tmrUsed{50, false};      // steps the used-space disc toward its value
   ui::TTimer tmrARS{10, false};       // steps the health needle toward its value
   ui::TTimer tmrRescan{1000, false};  // the deferred rescan after device changes
-  ui::TTimer tmrSpeed{1500, false};   // polls the diagnostic scan
   ui::TTimer tmrLife{600000, true};   // refreshes the status every ten minutes
   ui::TTaskDialog tdQuestion, tdInfo, tdError;
   ui::TImageList ImageList2{16, 16};  // the tray icon, its warned form and the menu's tick
@@ -352,11 +348,18 @@ class TfrmMainForm : public ui::TForm {
   ui::TTrayIcon RzTrayIcon1;  // the tray icon
 
   // ===== Fields
-  std::unique_ptr<DiskEnumerator> enumerator;
-  std::unique_ptr<DiskDevice> device;
-  std::vector<_HARD_DRIVE> drives;
-  _HARD_DRIVE* currentDrive = nullptr;
   CommandLog commandLog;
+  // The drive lanes (all drive I/O), and the list they last scanned: never changed, only
+  // replaced whole.
+  std::unique_ptr<DriveLanes> lanes;
+  DriveSnapshotPtr driveList = std::make_shared<DriveSnapshot>();
+  int scanGeneration = 0;   // scans asked for so far
+  bool rescanQueued = false;  // a device change came while a scan ran
+  bool supportedCheckPending = false;  // message 32 waits for the complete list
+  // The drive whose figures the window shows, and the scan it was chosen from.
+  DriveTarget shownTarget;
+  int shownGeneration = 0;
+  char decimalSeparator = '.';  // the user's, for version texts read from drives
   std::vector<_SMART_ATTRIBUTE_DATA> smartAttributes;
   ui::TWndMethod oldWindowProc;
   std::unique_ptr<TNComboBox> comboPainter;
@@ -376,18 +379,13 @@ class TfrmMainForm : public ui::TForm {
   uint16_t languageBase = 30000;
   bool minimiseOnActivate = false;
   int busyOperation = kIdle;
-  int driveCommandHolds = 0;  // DriveCommandHold objects alive: the rescan waits for them
   bool isPcie = false;
-  bool offerAccelerator = false;
-  bool acceleratorReady = false;
-  std::string tempFolder;
   int osKind = 0;
   int trimRegistryValue = 0;
   std::string trimQueryText;
   // What the TRIM switch shows, and whether a click switches it (ShowTrimSwitch sets both).
   bool trimOn = false;
   bool trimSwitchable = false;
-  std::vector<int> acceleratorFlags;  // one per item of the drive list
   std::unique_ptr<TMyIo> myIo;
   std::vector<pci_cfg> pciFunctions;
 
@@ -398,18 +396,21 @@ class TfrmMainForm : public ui::TForm {
   VolumeLocks eraseLocks;   // its volumes, locked while it is erased
   std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
   volatile uint8_t eraseResult = 0;
-  SecureEraseThread* eraseWorker = nullptr;
+  SecureEraseOnWindowThread* eraseWorker = nullptr;
+  std::unique_ptr<DiskDevice> eraseDevice;  // the worker's own drive object
   // Firmware update: true for the DOS tool, false for the Windows tool.
   bool firmwareDosTool = false;
   DriveTarget firmwareTarget;  // the drive whose firmware name was queried
   _PROGRAM_UPDATE_INFO_ updateInfo;
   TWebCopy WebCopy1;
-  // Diagnostic scan: the loaded speed-test library.
-  HMODULE speedLibrary = nullptr;
 
   // The program's folder with a trailing backslash, and the program file.
   std::string programFolder;
   std::string programPath;
+
+  // The actions that are objects of their own.
+  DiagnosticScan scan;
+  AcceleratorSwitch accelerator{*this};
 
  private:
   void CreateControls();          // MainFormLayout.cpp
@@ -419,8 +420,3 @@ class TfrmMainForm : public ui::TForm {
   bool activatedOnce_ = false;
   bool trayIconAsked_ = false;  // the first paint has posted kTrayIconMessage
 };
-
-// The process-wide lock around device-change rescans.
-CRITICAL_SECTION& RescanLock();
-// The 256-byte key table of the accelerator package, read from "data.dat" at start.
-extern uint8_t keyTable[256];

@@ -342,7 +342,6 @@ void SetUpTrayAndDialogs(F& form) {
   form.tmrUsed.Name = "tmrUsed";
   form.tmrARS.Name = "tmrARS";
   form.tmrRescan.Name = "tmrRescan";
-  form.tmrSpeed.Name = "tmrSpeed";
   form.tmrLife.Name = "tmrLife";
 }
 
@@ -378,12 +377,14 @@ void TfrmMainForm::CreateControls() {
   imgStyle3 = update.style, lbUpdateInfo = update.info, imgT3 = update.button;
   imgT3h = update.lit, lbUpdateW = update.caption, lbUpdate = update.click;
   MakeInformationPage(*this, plTab[4]);
-  ActionPage accelerator = MakeActionPage(plTab[5], {"imgStyle5", "lbVelocacheInfo", "imgT5",
-                                                     "imgT5h", "lbVelocacheW", "lbVelocache"});
-  imgStyle5 = accelerator.style, lbVelocacheInfo = accelerator.info, imgT5 = accelerator.button;
-  imgT5h = accelerator.lit, lbVelocacheW = accelerator.caption, lbVelocache = accelerator.click;
+  ActionPage velocache = MakeActionPage(plTab[5], {"imgStyle5", "lbVelocacheInfo", "imgT5",
+                                                   "imgT5h", "lbVelocacheW", "lbVelocache"});
+  imgStyle5 = velocache.style, lbVelocacheInfo = velocache.info, imgT5 = velocache.button;
+  imgT5h = velocache.lit, lbVelocacheW = velocache.caption, lbVelocache = velocache.click;
   ImgVelocacheIcon = MakeImage(plTab[5], "ImgVelocacheIcon", 60, 110, 64, 64);
+  accelerator.controls = {lbVelocache, lbVelocacheW, imgT5};
   MakeScanPage(*this, plTab[6]);
+  scan.controls = {lbScan, lbScanW, pgRead, pgWrite, lbRSpeed, lbWSpeed, lbRRet, lbWRet};
   MakeSmartPage(*this, plTab[7]);
 
   // The drive list lies over the pages.
@@ -434,6 +435,5 @@ void TfrmMainForm::ConnectHandlers() {
   tmrUsed.OnTimer = bind(&TfrmMainForm::tmrUsedTimer);
   tmrARS.OnTimer = bind(&TfrmMainForm::tmrARSTimer);
   tmrRescan.OnTimer = bind(&TfrmMainForm::tmrRescanTimer);
-  tmrSpeed.OnTimer = bind(&TfrmMainForm::tmrSpeedTimer);
   tmrLife.OnTimer = bind(&TfrmMainForm::tmrLifeTimer);
 }

@@ -42,17 +42,30 @@ std::string DataBytes(const NvmeCounter& units, char separator) {
 
 }  // namespace
 
-void TfrmMainForm::RefreshNvmeSmartTable(_HARD_DRIVE& drive) {
+void TfrmMainForm::RefreshNvmeSmartTable(const _HARD_DRIVE& drive) {
+  ShowNvmeHealthFields(nullptr);  // the page empty until the log is read
+  const DriveTarget target = TargetOf(drive);
+  const std::string path = drive.DevicePath;
+  lanes->Post(path, [this, target, path](DriveContext& context) {
+    auto health = std::make_shared<_NVME_HEALTH>();
+    const bool read = context.device.NvmeHealthLog(path, context.log, *health) == Result::Pass;
+    return DriveLanes::Done([this, target, health, read] {
+      if (IsShownDrive(target) && busyOperation == kIdle) ShowNvmeHealthFields(read ? health.get() : nullptr);
+    });
+  });
+}
+
+void TfrmMainForm::ShowNvmeHealthFields(const _NVME_HEALTH* read) {
   StringGrid1->ColCount = 3;
   StringGrid1->SetCell(0, 0, Text(56));
   StringGrid1->SetCell(1, 0, Text(57));
   StringGrid1->SetCell(2, 0, Text(kValueHeaderText));
 
-  _NVME_HEALTH health;
-  if (device->NvmeHealthLog(drive.DevicePath, commandLog, health) != Result::Pass) {
+  if (!read) {
     StringGrid1->RowCount = 1;
   } else {
-    const char separator = device->decimalSeparator;
+    const _NVME_HEALTH& health = *read;
+    const char separator = decimalSeparator;
     const std::string minutes = " " + Text(kMinutesText), hours = " " + Text(kHoursText);
     char warning[8];
     std::snprintf(warning, sizeof warning, "0x%02X", health.criticalWarning);

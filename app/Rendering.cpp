@@ -71,9 +71,9 @@ void TfrmMainForm::btnTab1Click(TObject* sender) {
   const int tab = static_cast<TControl*>(sender)->Tag;
   cboDrives->Visible = tab != 4;
   if (tab == 7) RefreshSmartTable();
-  if (tab == 5) {
-    currentTab = 5;
-    RefreshAcceleratorTab();
+  if (tab == AcceleratorSwitch::kTab) {
+    currentTab = tab;
+    accelerator.RefreshTab();
   }
   ShowTab(tab);
 }
@@ -205,7 +205,9 @@ void TfrmMainForm::tmrUsedTimer(TObject*) {
   tmrUsed.Enabled = false;
   usedShown = StepToward(usedShown, 5 * usedStep, usedTarget);
   DrawUsedGauge(usedShown);
-  Application->ProcessMessages();
+  // Painted now, without taking other messages: a pump here took the keys meant for a
+  // message box open meanwhile (its Enter never reached the box).
+  UpdateWindow(Handle());
   if (!Reached(usedShown, usedStep, usedTarget)) tmrUsed.Enabled = true;
 }
 
@@ -213,7 +215,7 @@ void TfrmMainForm::tmrARSTimer(TObject*) {
   tmrARS.Enabled = false;
   healthShown = StepToward(healthShown, healthStep, healthTarget);
   DrawHealthNeedle(std::max(0, static_cast<int>(healthShown)));  // -1 would hide it
-  Application->ProcessMessages();
+  UpdateWindow(Handle());
   if (!Reached(healthShown, healthStep, healthTarget)) tmrARS.Enabled = true;
 }
 
@@ -243,7 +245,7 @@ void TfrmMainForm::FormDpiChanged(TObject*) {
     comboPainter.reset();  // gives the drive list its procedure back
     comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
                                                 Image7->Picture, Image11->Picture);
-    comboPainter->SetFlags(acceleratorFlags);
+    comboPainter->SetFlags(accelerator.flags);
     comboPainter->Install();
     comboPainter->PaintBox(0, 0);
   }

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "app/DriveCommandHold.h"
 #include "app/DriveStatus.h"
 #include "app/MainForm.h"
 #include "app/SmartTable.h"
@@ -97,46 +96,53 @@ std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char sepa
 }
 
 void TfrmMainForm::RefreshSmartTable() {
-  _HARD_DRIVE* selected = SelectedDrive();
+  const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected || busyOperation != kIdle) return;
-  const DriveCommandHold hold(*this);
-  currentDrive = selected;
-  _HARD_DRIVE& drive = *currentDrive;
+  const _HARD_DRIVE drive = *selected;
   if (drive.BusName == "NVMe" && IsSupported(drive)) {  // a health log instead of attributes
     RefreshNvmeSmartTable(drive);
     return;
   }
   ShowAttributeHeaders();
-  if (!IsSupported(drive)) {
-    StringGrid1->RowCount = 1;
-    FitSmartColumns();
-    return;
-  }
-  _COMMAND_ROUTE route = RouteForDrive(drive);
+  StringGrid1->RowCount = 1;  // empty, not the last drive's rows, until the table is read
+  FitSmartColumns();
+  if (!IsSupported(drive)) return;
+  const DriveTarget target = TargetOf(drive);
+  lanes->Post(drive.DevicePath, [this, drive, target](DriveContext& context) {
+    _HARD_DRIVE record = drive;
+    _COMMAND_ROUTE route = RouteForDrive(record);
+    auto attributes = std::make_shared<std::vector<_SMART_ATTRIBUTE_DATA>>();
+    // The hardware code and capacity class are not read here: -1 leaves the counters in the
+    // units of their first family.
+    const bool read = context.device.GetSmartAttributeData(record.DevicePath, context.log, -1, -1, 13,
+                                                           *attributes, route) ==
+                      Result::Pass;
+    return DriveLanes::Done([this, target, attributes, read] {
+      if (!IsShownDrive(target) || busyOperation != kIdle) return;
+      ShowSmartAttributes(target.model, read ? *attributes : std::vector<_SMART_ATTRIBUTE_DATA>());
+    });
+  });
+}
 
-  // The hardware code and capacity class are not read here: -1 leaves the counters in the
-  // units of their first family.
-  if (device->GetSmartAttributeData(drive.DevicePath, commandLog, -1, -1, 13, smartAttributes,
-                                    route) != Result::Pass) {
-    StringGrid1->RowCount = 1;
-  } else {
-    const SmartGroup group = SmartGroupOf(drive.Identify.model);
-    StringGrid1->RowCount = static_cast<int>(smartAttributes.size()) + 1;
-    for (size_t i = 0; i < smartAttributes.size(); ++i) {
-      const _SMART_ATTRIBUTE_DATA& attribute = smartAttributes[i];
-      const int row = static_cast<int>(i) + 1;
-      StringGrid1->SetCell(0, row, attribute.id);
-      StringGrid1->SetCell(1, row, SmartDescription(group, attribute));
-      const bool reexpressed =
-          group == SmartGroup::B && (attribute.idNumber == 0xF1 || attribute.idNumber == 0xF2);
-      StringGrid1->SetCell(2, row, reexpressed
-                                       ? ReexpressedCounter(attribute, device->decimalSeparator)
-                                       : attribute.rawText);
-      StringGrid1->SetCell(3, row, attribute.normalizedText);
-      StringGrid1->SetCell(4, row, attribute.thresholdText);
-    }
-    StringGrid1->Invalidate();
+void TfrmMainForm::ShowSmartAttributes(const std::string& model,
+                                       const std::vector<_SMART_ATTRIBUTE_DATA>& attributes) {
+  smartAttributes = attributes;
+  ShowAttributeHeaders();
+  const SmartGroup group = SmartGroupOf(model);
+  StringGrid1->RowCount = static_cast<int>(smartAttributes.size()) + 1;
+  for (size_t i = 0; i < smartAttributes.size(); ++i) {
+    const _SMART_ATTRIBUTE_DATA& attribute = smartAttributes[i];
+    const int row = static_cast<int>(i) + 1;
+    StringGrid1->SetCell(0, row, attribute.id);
+    StringGrid1->SetCell(1, row, SmartDescription(group, attribute));
+    const bool reexpressed =
+        group == SmartGroup::B && (attribute.idNumber == 0xF1 || attribute.idNumber == 0xF2);
+    StringGrid1->SetCell(2, row, reexpressed ? ReexpressedCounter(attribute, decimalSeparator)
+                                             : attribute.rawText);
+    StringGrid1->SetCell(3, row, attribute.normalizedText);
+    StringGrid1->SetCell(4, row, attribute.thresholdText);
   }
+  StringGrid1->Invalidate();
   FitSmartColumns();
   StringGrid1->ColSizing = false;
 }

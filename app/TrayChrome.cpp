@@ -45,7 +45,7 @@ int TfrmMainForm::RemainingLife() const {
 
 void TfrmMainForm::RefreshTray() {
   std::string hint = "Kestrel";
-  if (currentDrive) {
+  if (const _HARD_DRIVE* currentDrive = SelectedDrive()) {
     std::string model = currentDrive->Identify.model;
     model.erase(model.find_last_not_of(' ') + 1);
     hint += "\n" + model;
@@ -65,7 +65,7 @@ void TfrmMainForm::RefreshTray() {
 
   // Only drives still in the list count: a pulled drive takes its trouble with it.
   bool trouble = false;
-  for (const _HARD_DRIVE& drive : drives) {
+  for (const _HARD_DRIVE& drive : Drives()) {
     const auto known = driveTrouble.find(drive.DevicePath);
     trouble = trouble || (known != driveTrouble.end() && known->second);
   }

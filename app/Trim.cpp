@@ -2,7 +2,6 @@
 // registry and from fsutil, the drive's own report, and fsutil switching it.
 #include <string>
 
-#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 #include "app/Trim.h"
 #include "platform/os.h"
@@ -97,14 +96,6 @@ bool RunFsutilQuery(std::string& text) {
   return true;
 }
 
-void TfrmMainForm::QueryTrimSettings() {
-  trimRegistryValue = -1;
-  trimQueryText.clear();
-  if (osKind < 10) return;
-  RunFsutilQuery(trimQueryText);
-  trimRegistryValue = ReadDisableDeleteNotification();
-}
-
 void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
   trimOn = on;
   trimSwitchable = clickable;
@@ -117,25 +108,34 @@ void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
 }
 
 void TfrmMainForm::RefreshTrimState() {
-  const DriveCommandHold hold(*this);
-  if (!currentDrive || !IsSupported(*currentDrive) || trimRegistryValue == -1) {
-    ShowTrimSwitch(false, false);
-    return;
-  }
-  QueryTrimSettings();
-  _HARD_DRIVE* selected = SelectedDrive();
-  if (!selected) return;
-  currentDrive = selected;
-  const int driveReport = device->QueryTrimEnabled(currentDrive->DevicePath);
-  // The switch acts only where the setting could be read: otherwise fsutil has nothing to
-  // change that the next refresh would show.
-  ShowTrimSwitch(TrimShowsOn(trimRegistryValue, driveReport, trimQueryText),
-                 trimRegistryValue != -1);
+  const _HARD_DRIVE* selected = SelectedDrive();
+  // Off and not clickable until the state is read: never the last drive's.
+  ShowTrimSwitch(false, false);
+  if (!selected || !IsSupported(*selected) || trimRegistryValue == -1) return;
+  const DriveTarget target = TargetOf(*selected);
+  const std::string path = selected->DevicePath;
+  const bool windows10 = osKind >= 10;
+  lanes->Post(path, [this, target, path, windows10](DriveContext& context) {
+    int registryValue = -1;
+    std::string queryText;
+    if (windows10) {
+      RunFsutilQuery(queryText);
+      registryValue = ReadDisableDeleteNotification();
+    }
+    const int driveReport = context.device.QueryTrimEnabled(path);
+    return DriveLanes::Done([this, target, registryValue, queryText, driveReport] {
+      trimRegistryValue = registryValue;
+      trimQueryText = queryText;
+      if (!IsShownDrive(target)) return;
+      // The switch acts only where the setting could be read: otherwise fsutil has nothing
+      // to change that the next refresh would show.
+      ShowTrimSwitch(TrimShowsOn(registryValue, driveReport, queryText), registryValue != -1);
+    });
+  });
 }
 
 void TfrmMainForm::lbTrimClick(TObject*) {
   if (!trimSwitchable) return;
-  const DriveCommandHold hold(*this);  // through the message, fsutil's wait and the refresh
   ShowMessageBox(Text(28), 28, "", "", kInformation);
   PROCESS_INFORMATION process;
   if (StartFsutil(trimOn ? "behavior set disabledeletenotify 1" : "behavior set disabledeletenotify 0",

@@ -2,13 +2,6 @@
 
 #include "disklib/device/CommandRoute.h"
 #include "disklib/discovery/DriveRoute.h"
-#include "ui/WindowClass.h"
-
-namespace {
-
-constexpr UINT kBodyReturned = WM_APP + 12;
-
-}  // namespace
 
 SecureEraseRequest SecureEraseRequestFor(DiskDevice* device, _HARD_DRIVE* drive,
                                          volatile uint8_t* result) {
@@ -27,30 +20,30 @@ SecureEraseRequest SecureEraseRequestFor(DiskDevice* device, _HARD_DRIVE* drive,
 }
 
 SecureEraseThread::SecureEraseThread(const SecureEraseRequest& request,
-                                     std::function<void()> onDone)
-    : request_(request), device_(request.device), onDone_(std::move(onDone)) {
-  ui::RegisterWindowClass("KestrelSecureEraseDone", DoneProc);
-  doneWindow_ = CreateWindowExW(0, L"KestrelSecureEraseDone", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(doneWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                                     std::function<void()> onReturned)
+    : request_(request), onReturned_(std::move(onReturned)) {
   thread_ = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
-  if (!thread_) PostMessageW(doneWindow_, kBodyReturned, 0, 0);  // reports failure: result 0
+  if (!thread_ && onReturned_) onReturned_();  // reports failure: the result was not touched
 }
 
 SecureEraseThread::~SecureEraseThread() {
+  Wait();
   if (thread_) CloseHandle(thread_);
-  if (doneWindow_) DestroyWindow(doneWindow_);
+}
+
+void SecureEraseThread::Wait() {
+  if (thread_) WaitForSingleObject(thread_, INFINITE);
 }
 
 DWORD WINAPI SecureEraseThread::ThreadProc(void* self) {
   auto* thread = static_cast<SecureEraseThread*>(self);
   thread->Execute();
-  PostMessageW(thread->doneWindow_, kBodyReturned, 0, 0);
+  if (thread->onReturned_) thread->onReturned_();
   return 0;
 }
 
 void SecureEraseThread::Execute() {
-  if (!device_ || !request_.drive) return;
+  if (!request_.device || !request_.drive) return;
   try {
     CommandLog log;
     _COMMAND_ROUTE route = RouteForDrive(*request_.drive);
@@ -59,27 +52,10 @@ void SecureEraseThread::Execute() {
     route.UsbOrSas = request_.usb;
     route.Raid = request_.raid;
     // Bound to the drive the user chose: another drive at the path is refused.
-    const ResultCode result = device_->SecureErase(
+    const ResultCode result = request_.device->SecureErase(
         request_.drive->DevicePath, request_.drive->Identify.serialNumber, log, route);
     if (request_.result) *request_.result = result;
   } catch (...) {
     // The result keeps what was stored: the window reports a failure.
   }
-}
-
-LRESULT CALLBACK SecureEraseThread::DoneProc(HWND window, UINT msg, WPARAM wParam,
-                                             LPARAM lParam) {
-  if (msg != kBodyReturned) return DefWindowProcW(window, msg, wParam, lParam);
-  auto* thread = reinterpret_cast<SecureEraseThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!thread) return 0;
-  if (thread->thread_) WaitForSingleObject(thread->thread_, INFINITE);  // body has returned
-  std::function<void()> onDone = std::move(thread->onDone_);
-  delete thread;
-  if (onDone) onDone();
-  return 0;
-}
-
-void SecureEraseThread::WaitAndAbandon() {
-  if (thread_) WaitForSingleObject(thread_, INFINITE);
-  delete this;  // its "returned" message dies with its window
 }

@@ -1,5 +1,6 @@
 // The secure-erase worker: runs SecureErase on the window's drive object on a thread of its
-// own and hands the end back to the window's thread, where its completion handler runs.
+// own and says when it has returned. It owns no window: the window hands the end to its own
+// thread itself.
 #pragma once
 
 #include <windows.h>
@@ -28,25 +29,21 @@ SecureEraseRequest SecureEraseRequestFor(DiskDevice* device, _HARD_DRIVE* drive,
 
 class SecureEraseThread {
  public:
-  // Starts at once. `onDone` runs on the constructing (window) thread after the body has
-  // returned; the object then frees itself.
-  SecureEraseThread(const SecureEraseRequest& request, std::function<void()> onDone);
+  // Starts at once. `onReturned` runs on the worker thread once the body has returned (on
+  // the calling thread, before the constructor returns, when no thread could be started:
+  // the result then keeps what was stored, a failure).
+  SecureEraseThread(const SecureEraseRequest& request, std::function<void()> onReturned);
+  ~SecureEraseThread();  // waits for the body
   SecureEraseThread(const SecureEraseThread&) = delete;
   SecureEraseThread& operator=(const SecureEraseThread&) = delete;
 
-  // For a window that goes away while the erase runs: waits for the body to return, drops
-  // the completion handler and frees the object.
-  void WaitAndAbandon();
+  void Wait();  // until the body and onReturned have run
 
  private:
-  ~SecureEraseThread();
   static DWORD WINAPI ThreadProc(void* self);
-  static LRESULT CALLBACK DoneProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void Execute();  // the body, on the worker thread
 
   SecureEraseRequest request_;
-  DiskDevice* device_;
-  std::function<void()> onDone_;
-  HWND doneWindow_ = nullptr;  // receives the "body returned" message on the window's thread
+  std::function<void()> onReturned_;
   HANDLE thread_ = nullptr;
 };

@@ -1,39 +1,22 @@
 #include "maintenance/WebCopy.h"
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <cstdio>
 
 #include "maintenance/InternetHandle.h"
-#include "ui/Application.h"
 
-bool TWebCopy::Execute(HWND owner) {
-  Dialog.OnCancel = [this](ui::TObject*) {
-    if (OnCopyCancel) OnCopyCancel(this);
-  };
-  bool whole = true;
-  for (const TWebCopyItem& item : Items) {
-    Dialog.Text = item.TargetFile;
-    Dialog.Show(owner);
-    whole = CopyItem(item) && whole;
-    Dialog.Close();
-    if (Dialog.Cancelled() || ui::Application->Terminated()) break;
-  }
-  if (OnCopyDone) OnCopyDone(this);
-  return whole;
-}
-
-bool TWebCopy::CopyItem(const TWebCopyItem& item) {
+bool WebCopyFile(const TWebCopyItem& item, uint64_t maxBytes, const WebCopyCalls& calls) {
   const std::string path = item.TargetDir + "\\" + item.TargetFile, part = path + ".part";
   std::remove(path.c_str());  // an older file of that name must not pass for this download
   InternetHandle internet(
       InternetOpenA("WebCopy", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!internet) return false;
-  ui::Application->ProcessMessages();
+  if (!internet || !calls.keepGoing()) return false;
   InternetHandle request(InternetOpenUrlA(
       internet.get(), item.URL.c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES, 0));
-  if (!request || Dialog.Cancelled() || ui::Application->Terminated()) return false;
+  if (!request || !calls.keepGoing()) return false;
   DWORD status = 0, size = sizeof status;
   if (!HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                       &size, nullptr) ||
@@ -51,19 +34,17 @@ bool TWebCopy::CopyItem(const TWebCopyItem& item) {
   uint64_t done = 0;
   char buffer[16384];
   for (DWORD read = 0;;) {
-    ui::Application->ProcessMessages();
-    if (Dialog.Cancelled() || ui::Application->Terminated() ||
-        !InternetReadFile(request.get(), buffer, sizeof buffer, &read)) {
+    if (!calls.keepGoing() || !InternetReadFile(request.get(), buffer, sizeof buffer, &read)) {
       whole = false;
       break;
     }
     if (read == 0) break;
     done += read;
-    if (done > MaxBytes || std::fwrite(buffer, 1, read, out) != read) {
+    if (done > maxBytes || std::fwrite(buffer, 1, read, out) != read) {
       whole = false;
       break;
     }
-    Dialog.SetProgress(static_cast<int64_t>(done), total);
+    calls.progress(static_cast<int64_t>(done), total);
   }
   if (std::fclose(out) != 0) whole = false;
   if (whole && total > 0 && done != static_cast<uint64_t>(total)) whole = false;  // cut short

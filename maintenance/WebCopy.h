@@ -1,35 +1,21 @@
-// The package download: one or more files fetched over HTTP inside the control layer's
-// progress dialog (progress, Cancel), on the window's thread. A file is written under a
-// ".part" name and renamed only when it arrived whole, so an interrupted download never
-// looks finished. The application ending (its window closed) stops the copy as Cancel does.
+// The package download without a window: one file fetched over HTTP, written under a ".part"
+// name and renamed only when it arrived whole, so an interrupted download never looks
+// finished. The caller is asked between steps whether to go on (it processes its window's
+// messages there and answers false on Cancel or when the program ends) and told the progress.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
-
-#include "ui/DownloadDialog.h"
-#include "ui/Types.h"
 
 struct TWebCopyItem {
   std::string TargetDir, TargetFile, URL;
 };
 
-class TWebCopy : public ui::TObject {
- public:
-  std::vector<TWebCopyItem> Items;
-  int Tag = 0;
-  ui::TNotifyEvent OnCopyCancel;  // the dialog's Cancel was pressed
-  ui::TNotifyEvent OnCopyDone;    // the copy ended: arrived, failed or cancelled
-  // A download larger than this is stopped and counts as failed.
-  uint64_t MaxBytes = 512ull * 1024 * 1024;
-  ui::TDownloadDialog Dialog;
-
-  // Runs the copy and then OnCopyDone; true when every item arrived whole.
-  bool Execute(HWND owner);
-
- private:
-  bool CopyItem(const TWebCopyItem& item);
+struct WebCopyCalls {
+  std::function<bool()> keepGoing;  // before the request and before each read
+  std::function<void(int64_t done, int64_t total)> progress;  // total 0: not given
 };
+
+// True when the item arrived whole, within maxBytes, with status 200 and the announced length.
+bool WebCopyFile(const TWebCopyItem& item, uint64_t maxBytes, const WebCopyCalls& calls);

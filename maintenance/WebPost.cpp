@@ -4,7 +4,6 @@
 #include <wininet.h>
 
 #include "maintenance/InternetHandle.h"
-#include "ui/Application.h"
 
 namespace {
 // A reply is a few lines of text; anything far beyond is not the firmware service.
@@ -12,9 +11,8 @@ const size_t kMaxReplyBytes = 1 << 20;
 }  // namespace
 
 bool WebPost(const std::string& host, unsigned short port, const std::string& path,
-             std::string& reply) {
+             std::string& reply, const std::function<bool()>& keepGoing) {
   reply.clear();
-  if (ui::Application->Terminated()) return false;
   InternetHandle internet(
       InternetOpenA("WebPost", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!internet) return false;
@@ -36,8 +34,7 @@ bool WebPost(const std::string& host, unsigned short port, const std::string& pa
     if (read == 0) break;
     reply.append(buffer, read);
     if (reply.size() > kMaxReplyBytes) return false;
-    ui::Application->ProcessMessages();
-    if (ui::Application->Terminated()) return false;  // the program ends: so does the query
+    if (!keepGoing()) return false;  // the program ends: so does the query
   }
   return true;
 }

@@ -104,10 +104,42 @@ void TComboBox::WndProc(TMessage& message) {
     return;
   }
   if (message.Msg == WM_COMMAND && reinterpret_cast<HWND>(message.LParam) == Handle()) {
-    if (HIWORD(message.WParam) == CBN_SELCHANGE && OnChange) OnChange(this);
+    Notified(HIWORD(message.WParam));
     return;
   }
   TWinControl::WndProc(message);
+}
+
+void TComboBox::Notified(WORD code) {
+  switch (code) {
+    case CBN_DROPDOWN:
+      indexAtDrop_ = ItemIndex();
+      choicePending_ = false;
+      break;
+    case CBN_SELCHANGE:
+      // Moving through the open list with the keys only points at items; the choice is made
+      // when the list closes on one (Enter or a click). Acting on each move opened what the
+      // choice leads to (a message box) under the open list, and the Enter meant for the
+      // list then closed it.
+      if (SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0)) choicePending_ = true;
+      else if (OnChange) OnChange(this);
+      break;
+    case CBN_SELENDOK:
+      if (choicePending_) {
+        choicePending_ = false;
+        if (OnChange) OnChange(this);
+      }
+      break;
+    case CBN_CLOSEUP:
+      // Closed without a choice (Esc, a click elsewhere): the selection may still have moved.
+      if (choicePending_) {
+        choicePending_ = false;
+        if (ItemIndex() != indexAtDrop_ && OnChange) OnChange(this);
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 // Plain drawing for a combobox whose procedure nobody replaced: the item's text on white,

@@ -28,6 +28,8 @@ class TComboBox : public TWinControl {
   void SetItemIndex(int index);  // does not run OnChange, as in the VCL
   int ItemHeight() const { return itemHeight_; }
   int DropDownCount = 8;
+  // Runs when the user has chosen an item: at once for a move in the closed box, and for
+  // the open list when it closes on a new item.
   TNotifyEvent OnChange;
 
  protected:
@@ -41,12 +43,15 @@ class TComboBox : public TWinControl {
   void MakeWindow();
   void ApplyItemHeight();
   void DrawItem(const DRAWITEMSTRUCT& item);
+  void Notified(WORD code);  // the box's WM_COMMAND notifications
   int itemHeight_;
   // The items and the selection while there is no window yet.
   std::vector<std::string> waitingItems_;
   int waitingIndex_ = -1;
   bool constructed_ = false;
-  bool windowTried_ = false;  // a window that could not be made is not tried at every sync
+  bool windowTried_ = false;
+  int indexAtDrop_ = -1;         // the selection when the list opened
+  bool choicePending_ = false;   // a key moved the selection while the list was open  // a window that could not be made is not tried at every sync
 };
 
 }  // namespace ui

@@ -1,13 +1,12 @@
-// The diagnostic read/write scan: SpeedTestDll.dll from the program's folder runs the test on
-// the drive's first volume in the background; the window polls it every 1.5 s and draws the
-// read phase (progress 0 to 50) and the write phase (50 to 100) on its two rings.
+// The diagnostic scan (DiagnosticScan.h).
 //
 // The library belongs to the program's own installation, not to the machine it inspects, so
 // it is loaded by the system's loader in every build, the simulated one included.
+#include "app/maintenance/DiagnosticScan.h"
+
 #include <cmath>
 #include <cstdio>
 
-#include "app/MainForm.h"
 #include "ui/Utf8.h"
 
 using namespace ui;
@@ -78,38 +77,47 @@ std::string Speed(double mbs) {
 
 }  // namespace
 
-void TfrmMainForm::lbScanClick(TObject*) {
-  if (lbScan->Tag == 1) {
-    StopSpeedTest();
-    ResetSpeedTest();
+DiagnosticScan::DiagnosticScan(ActionWindow& window, const std::string& programFolder)
+    : window_(window), libraryPath_(programFolder + kLibraryName) {
+  timer.Name = "tmrSpeed";
+  timer.OnTimer = [this](TObject*) { Poll(); };
+}
+
+void DiagnosticScan::Click() {
+  if (controls.click->Tag == 1) {
+    Stop();
+    Reset();
     return;
   }
   // A rescan rebuilding the list, or another action, lets no scan start: the selection may
   // name a record being replaced.
-  if (!ActionMayStart()) return;
-  const _HARD_DRIVE* selected = SelectedDrive();
-  lbScan->Tag = 1;
-  lbScanW->Caption = Text(51);
-  ArrangeLocalisedControls();
-  for (TCircularProgress* ring : {pgRead, pgWrite}) {
+  if (!window_.ActionMayStart()) return;
+  // The chosen drive's record belongs to the shown list: what the scan needs of it is taken
+  // before anything may replace that list.
+  const _HARD_DRIVE* selected = window_.SelectedDrive();
+  const bool listedWithVolume = selected && !selected->VolumeRoots.empty();
+  if (listedWithVolume) target = TargetOf(*selected);
+  controls.click->Tag = 1;
+  controls.caption->Caption = window_.Text(51);
+  window_.ArrangeLocalisedControls();
+  for (TCircularProgress* ring : {controls.read, controls.write}) {
     ring->Position = 0;
     Colour(ring, kActive, kInactive, kProgress, kTransition);
   }
-  lbRSpeed->Visible = false;
-  lbWSpeed->Visible = false;
-  busyOperation = kScanRead;
-  SetActionsBusy(true);
+  controls.readSpeed->Visible = false;
+  controls.writeSpeed->Visible = false;
+  window_.SetBusyOperation(kScanRead);
+  window_.SetActionsBusy(true);
 
   // The test file is written to the chosen drive's first volume as it is found right now,
   // never to the letter of a list that may be out of date.
   auto refuse = [this](bool noVolume) {
-    if (noVolume) ShowMessageBox(Text(71), 71, "", "", kInformation);
-    ResetSpeedTest();
+    if (noVolume) window_.ShowMessageBox(window_.Text(71), 71, "", "", kInformation);
+    Reset();
   };
-  if (!selected || selected->VolumeRoots.empty()) return refuse(true);
-  DriveTarget target = TargetOf(*selected);
+  if (!listedWithVolume) return refuse(true);
   _HARD_DRIVE found;
-  if (!ReconfirmTarget(target, found)) return refuse(false);  // its message was shown
+  if (!window_.ReconfirmTarget(target, found)) return refuse(false);  // its message was shown
   if (found.VolumeRoots.empty()) return refuse(true);
   // The first four characters of the root ("D:\" and its zero), widened; always terminated,
   // whatever the entry holds.
@@ -118,121 +126,121 @@ void TfrmMainForm::lbScanClick(TObject*) {
   for (size_t i = 0; i < 4 && i < first.size(); ++i)
     root[i] = static_cast<wchar_t>(static_cast<unsigned char>(first[i]));
 
-  const int started = StartSpeedTest(root);
+  const int started = StartLibrary(root);
   if (started == 1) {
-    tmrSpeed.Enabled = true;
-    pgRead->Enabled = true;
-    pgRead->Position = 0;
-    pgWrite->Position = 0;
-    State(lbRRet, pgRead, "SCANNING", kWhite);
-    State(lbWRet, pgWrite, "WAITING", kWhite);
+    timer.Enabled = true;
+    controls.read->Enabled = true;
+    controls.read->Position = 0;
+    controls.write->Position = 0;
+    State(controls.readState, controls.read, "SCANNING", kWhite);
+    State(controls.writeState, controls.write, "WAITING", kWhite);
   } else if (started == 0) {
-    ShowMessageBox(Text(70), 70, "", "", kInformation);
-    ResetSpeedTest();
+    window_.ShowMessageBox(window_.Text(70), 70, "", "", kInformation);
+    Reset();
   } else {
     // Without the library nothing runs: say so instead of waiting for a scan that never
     // reports.
-    ShowMessageBox(Text(74), 74, "", "", kError);
-    ResetSpeedTest();
+    window_.ShowMessageBox(window_.Text(74), 74, "", "", kError);
+    Reset();
   }
 }
 
-void TfrmMainForm::ResetSpeedTest() {
-  busyOperation = kIdle;
-  for (TCircularProgress* ring : {pgRead, pgWrite}) {
+void DiagnosticScan::Reset() {
+  window_.SetBusyOperation(kIdle);
+  for (TCircularProgress* ring : {controls.read, controls.write}) {
     ring->Position = 0;
     ring->Enabled = false;
     ring->InactiveSegmentColor = kInactive;
   }
-  State(lbRRet, pgRead, "STOP", kWhite);
-  State(lbWRet, pgWrite, "STOP", kWhite);
-  lbScan->Tag = 0;
-  lbScanW->Font.Color = kWhite;
-  lbScanW->Caption = Text(49);
-  ArrangeLocalisedControls();
-  SetActionsBusy(false);
-  tmrSpeed.Enabled = false;
+  State(controls.readState, controls.read, "STOP", kWhite);
+  State(controls.writeState, controls.write, "STOP", kWhite);
+  controls.click->Tag = 0;
+  controls.caption->Font.Color = kWhite;
+  controls.caption->Caption = window_.Text(49);
+  window_.ArrangeLocalisedControls();
+  window_.SetActionsBusy(false);
+  timer.Enabled = false;
 }
 
-void TfrmMainForm::tmrSpeedTimer(TObject*) {
-  tmrSpeed.Enabled = false;
+void DiagnosticScan::Poll() {
+  timer.Enabled = false;
   speedtest::StatusRecord status{0, 0, 0};
-  const int result = PollSpeedTest(status);
+  const int result = PollLibrary(status);
   const double progress = status.progress;
+  TCircularProgress *read = controls.read, *write = controls.write;
   if (result == 1) {
     if (progress > 50) {
-      State(lbRRet, pgRead, "PASS", kPass);
-      pgRead->Position = 100;
-      AllGreen(pgRead);
-      pgWrite->Enabled = true;
-      pgWrite->Position = RingPosition((progress - 50) * 2);
-      busyOperation = kScanWrite;
-      lbWRet->Caption = "SCANNING";
+      State(controls.readState, read, "PASS", kPass);
+      read->Position = 100;
+      AllGreen(read);
+      write->Enabled = true;
+      write->Position = RingPosition((progress - 50) * 2);
+      window_.SetBusyOperation(kScanWrite);
+      controls.writeState->Caption = "SCANNING";
     } else {
-      pgRead->Position = RingPosition(progress * 2);
-      lbWRet->Font.Color = kWhite;
-      lbWRet->Caption = "WAITING";
+      read->Position = RingPosition(progress * 2);
+      controls.writeState->Font.Color = kWhite;
+      controls.writeState->Caption = "WAITING";
     }
-    Centre(lbWRet, pgWrite);
-    tmrSpeed.Enabled = true;
+    Centre(controls.writeState, write);
+    timer.Enabled = true;
     return;
   }
   if (result != 0) return;  // stalled: the user cancels
 
   if (progress == 100 && status.readMBs > 0) {
-    lbRSpeed->Caption = Speed(status.readMBs);
-    lbWSpeed->Caption = Speed(status.writeMBs);
-    FitInRing(lbRSpeed, pgRead, kSpeedFontHeight);
-    FitInRing(lbWSpeed, pgWrite, kSpeedFontHeight);
-    lbRSpeed->Visible = true;
-    lbWSpeed->Visible = true;
-    FreeLibrary(speedLibrary);
-    speedLibrary = nullptr;
-    State(lbRRet, pgRead, "PASS", kPass);
-    State(lbWRet, pgWrite, "PASS", kPass);
-    for (TCircularProgress* ring : {pgRead, pgWrite}) {
+    controls.readSpeed->Caption = Speed(status.readMBs);
+    controls.writeSpeed->Caption = Speed(status.writeMBs);
+    FitInRing(controls.readSpeed, read, kSpeedFontHeight);
+    FitInRing(controls.writeSpeed, write, kSpeedFontHeight);
+    controls.readSpeed->Visible = true;
+    controls.writeSpeed->Visible = true;
+    FreeLibrary(library);
+    library = nullptr;
+    State(controls.readState, read, "PASS", kPass);
+    State(controls.writeState, write, "PASS", kPass);
+    for (TCircularProgress* ring : {read, write}) {
       ring->Position = 100;
       AllGreen(ring);
     }
   } else {
-    State(lbRRet, pgRead, "STOP", kWhite);
-    State(lbWRet, pgWrite, "STOP", kWhite);
-    for (TCircularProgress* ring : {pgRead, pgWrite}) {
+    State(controls.readState, read, "STOP", kWhite);
+    State(controls.writeState, write, "STOP", kWhite);
+    for (TCircularProgress* ring : {read, write}) {
       ring->Position = 0;
       ring->InactiveSegmentColor = kInactive;
     }
   }
-  busyOperation = kIdle;
-  pgRead->Enabled = false;
-  pgWrite->Enabled = false;
-  lbScan->Tag = 0;
-  lbScanW->Caption = Text(49);
-  ArrangeLocalisedControls();
-  tmrSpeed.Enabled = false;
-  SetActionsBusy(false);
+  window_.SetBusyOperation(kIdle);
+  read->Enabled = false;
+  write->Enabled = false;
+  controls.click->Tag = 0;
+  controls.caption->Caption = window_.Text(49);
+  window_.ArrangeLocalisedControls();
+  timer.Enabled = false;
+  window_.SetActionsBusy(false);
 }
 
-int TfrmMainForm::StartSpeedTest(const wchar_t* volumeRoot) {
-  if (speedLibrary) FreeLibrary(speedLibrary);  // an instance is never used for a second scan
+int DiagnosticScan::StartLibrary(const wchar_t* volumeRoot) {
+  if (library) FreeLibrary(library);  // an instance is never used for a second scan
   // Full path, and only the system folder besides the library's own for what it needs.
-  speedLibrary = LoadLibraryExW(Utf16(programFolder + kLibraryName).c_str(), nullptr,
-                                LOAD_WITH_ALTERED_SEARCH_PATH);
-  const auto start = Entry<StartProc>(speedLibrary, "SpeedTestStart");
+  library = LoadLibraryExW(Utf16(libraryPath_).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const auto start = Entry<StartProc>(library, "SpeedTestStart");
   if (!start) {
-    if (speedLibrary) FreeLibrary(speedLibrary);
-    speedLibrary = nullptr;
+    if (library) FreeLibrary(library);
+    library = nullptr;
     return -1;
   }
   return start(volumeRoot) != 0 ? 1 : 0;
 }
 
-int TfrmMainForm::PollSpeedTest(speedtest::StatusRecord& status) {
-  const auto poll = Entry<StatusProc>(speedLibrary, "SpeedTestStatus");
+int DiagnosticScan::PollLibrary(speedtest::StatusRecord& status) {
+  const auto poll = Entry<StatusProc>(library, "SpeedTestStatus");
   return poll ? poll(&status) : -1;
 }
 
-void TfrmMainForm::StopSpeedTest() {
-  if (const auto stop = Entry<StopProc>(speedLibrary, "SpeedTestStop")) stop();
-  if (speedLibrary) FreeLibrary(speedLibrary);
-  speedLibrary = nullptr;
+void DiagnosticScan::Stop() {
+  if (const auto stop = Entry<StopProc>(library, "SpeedTestStop")) stop();
+  if (library) FreeLibrary(library);
+  library = nullptr;
 }

@@ -1,7 +1,6 @@
 // Firmware update: the query to the firmware web service, the choice of tool and the
 // download. The package's end (unpacking, the tool's check and start) is in
 // FirmwareUpdateTool.cpp.
-#include "app/DriveCommandHold.h"
 #include "app/MainForm.h"
 #include "disklib/device/CommandRoute.h"
 #include "maintenance/FirmwareService.h"
@@ -45,23 +44,27 @@ std::string TfrmMainForm::FirmwareQueryName() {
   firmwareTarget = DriveTarget();  // no tool starts without a drive that was queried
   const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return "";
-  const _HARD_DRIVE& drive = *selected;
+  const _HARD_DRIVE drive = *selected;
   if (!IsSupported(drive)) return "";
-  const DriveCommandHold hold(*this);
-  _COMMAND_ROUTE route;
-  SetBusFlags(route, drive.BusName);
-  route.OsVersion = drive.OsVersion;
-  SCSI_ADDRESS address = drive.ScsiAddress;
-  route.ScsiAddress = &address;
-  route.IsMaster = drive.IsMaster;
-  route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
-  route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
-  uint8_t outRegisters[8] = {}, outPrevious[8] = {};
-  route.OutRegisters = outRegisters;
-  route.OutPreviousRegisters = outPrevious;
-  route.TimeoutSeconds = 60;
-  std::string name;
-  if (device->ReadVendorFirmware(drive.DevicePath, commandLog, route, name) != 1) return "";
+  const auto [read, name] = lanes->Await<std::pair<bool, std::string>>(
+      drive.DevicePath, [drive](DriveContext& context) {
+        _COMMAND_ROUTE route;
+        SetBusFlags(route, drive.BusName);
+        route.OsVersion = drive.OsVersion;
+        SCSI_ADDRESS address = drive.ScsiAddress;
+        route.ScsiAddress = &address;
+        route.IsMaster = drive.IsMaster;
+        route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
+        route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
+        uint8_t outRegisters[8] = {}, outPrevious[8] = {};
+        route.OutRegisters = outRegisters;
+        route.OutPreviousRegisters = outPrevious;
+        route.TimeoutSeconds = 60;
+        std::string text;
+        const bool ok = context.device.ReadVendorFirmware(drive.DevicePath, context.log, route, text) == 1;
+        return std::make_pair(ok, text);
+      });
+  if (!read) return "";
   firmwareTarget = TargetOf(drive);
   return name;
 }
@@ -72,7 +75,11 @@ void TfrmMainForm::CheckFirmwareUpdate() {
   const FirmwareServiceAddress service = FirmwareService();
   const std::string path = FirmwareQueryPath(FirmwareQueryName());
   std::string reply;
-  const bool answered = WebPost(service.host, service.port, path, reply);
+  const bool answered =
+      !Application->Terminated() && WebPost(service.host, service.port, path, reply, [] {
+        Application->ProcessMessages();
+        return !Application->Terminated();
+      });
   if (Application->Terminated()) {  // the window was closed during the query
     LogFirmware("Firmware update: the query ended with the window", LogColour::Yellow);
     SetActionsBusy(false);

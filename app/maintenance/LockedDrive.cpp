@@ -22,12 +22,18 @@ bool TfrmMainForm::OfferUnlock(_HARD_DRIVE& drive) {
   // found now, and only when it is the one the user was asked about.
   _HARD_DRIVE found;
   if (!ReconfirmTarget(target, found, 92)) return false;
-  _COMMAND_ROUTE route = RouteForDrive(found);
-  const ResultCode result = device->UnlockInterruptedErase(
-      found.DevicePath, found.Identify.serialNumber, commandLog, route);
+  const auto [result, unlocked] = lanes->Await<std::pair<ResultCode, _HARD_DRIVE>>(
+      found.DevicePath, [found](DriveContext& context) {
+        _HARD_DRIVE record = found;
+        _COMMAND_ROUTE route = RouteForDrive(record);
+        const ResultCode code = context.device.UnlockInterruptedErase(
+            record.DevicePath, record.Identify.serialNumber, context.log, route);
+        if (code == Result::Pass)
+          context.device.Identify(record.DevicePath, context.log, route, record.Identify);
+        return std::make_pair(code, record);
+      });
   if (result == Result::Pass) {
-    device->Identify(found.DevicePath, commandLog, route, found.Identify);
-    drive = found;
+    drive = unlocked;
     ShowMessageBox(Text(95), 95, "", "", kInformation);
     return true;
   }
@@ -39,12 +45,14 @@ bool TfrmMainForm::OfferUnlock(_HARD_DRIVE& drive) {
 }
 
 void TfrmMainForm::OfferUnlockOfSelectedDrive() {
-  if (!currentDrive || !device || busyOperation != kIdle || !IsSupported(*currentDrive)) return;
-  const _IDENTIFY& identify = currentDrive->Identify;
+  const _HARD_DRIVE* selected = SelectedDrive();
+  if (!selected || busyOperation != kIdle || !IsSupported(*selected)) return;
+  const _IDENTIFY& identify = selected->Identify;
   if (identify.valid != 1 || !identify.securityEnabled128 || !identify.locked) return;
   if (lockedDrivesOffered.count(text::Trim(identify.serialNumber))) return;  // asked already
-  // No rescan replaces the record while the question is open.
+  // No rescan replaces the list while the question is open.
   busyOperation = kSecureFormat;
-  OfferUnlock(*currentDrive);
+  _HARD_DRIVE drive = *selected;
+  if (OfferUnlock(drive)) UpdateListedRecord(drive);
   busyOperation = kIdle;
 }

@@ -10,12 +10,12 @@
 // runs from is refused (any disk, while Windows' disks are unknown), and every volume on the
 // drive, letter or not, stays locked and dismounted while it is erased.
 #include "app/MainForm.h"
+#include "app/maintenance/SecureEraseOnWindowThread.h"
 #include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/DiskNumber.h"
 #include "disklib/discovery/DriveTexts.h"
 #include "disklib/discovery/MachineVolumes.h"
 #include "disklib/discovery/Texts.h"
-#include "maintenance/SecureEraseThread.h"
 #include "maintenance/SystemVolumes.h"
 
 using namespace ui;
@@ -69,16 +69,15 @@ std::string TfrmMainForm::DriveDescription(const _HARD_DRIVE& drive) const {
 }
 
 void TfrmMainForm::lbFormatClick(TObject*) {
-  _HARD_DRIVE* selected = SelectedDrive();
+  const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
   // A second click while a long action runs must not start a second worker on the drive.
-  if (!ActionMayStart() || eraseWorker || !device) return;
+  if (!ActionMayStart() || eraseWorker) return;
   rememberedIndex = cboDrives->ItemIndex();
-  currentDrive = selected;
-  isPcie = currentDrive->PciBusNumber > 0;
+  isPcie = selected->PciBusNumber > 0;
   if (isPcie) return;  // the tab does not offer it; the erase commands are ATA ones
 
-  eraseTarget = *currentDrive;
+  eraseTarget = *selected;
   eraseChosen = TargetOf(eraseTarget);
   busyOperation = kSecureFormat;  // device changes wait from here on
   if (!ConfirmSecureFormat() || !StartSecureErase()) busyOperation = kIdle;
@@ -86,7 +85,7 @@ void TfrmMainForm::lbFormatClick(TObject*) {
 
 bool TfrmMainForm::ConfirmSecureFormat() {
   std::string named;
-  if (const int refusal = WindowsDiskRefusal(eraseTarget, enumerator->MachineVolumes(), named)) {
+  if (const int refusal = WindowsDiskRefusal(eraseTarget, driveList->machineVolumes, named)) {
     ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
     return false;
   }
@@ -107,40 +106,46 @@ bool TfrmMainForm::ConfirmSecureFormat() {
 bool TfrmMainForm::FindEraseTarget() {
   if (!ReconfirmTarget(eraseChosen, eraseTarget, 92)) return false;
   // The window's record of the same drive shows what was read (its security state).
-  if (rememberedIndex >= 0 && rememberedIndex < static_cast<int>(drives.size()) &&
-      IsTargetDrive(drives[rememberedIndex], eraseChosen))
-    drives[rememberedIndex].Identify = eraseTarget.Identify;
+  UpdateListedRecord(eraseTarget);
   return true;
 }
 
 bool TfrmMainForm::StartSecureErase() {
   // Checked again on the volumes found last: a replug may have brought other letters.
   std::string named;
-  if (const int refusal = WindowsDiskRefusal(eraseTarget, enumerator->MachineVolumes(), named)) {
+  if (const int refusal = WindowsDiskRefusal(eraseTarget, searchVolumes, named)) {
     ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
     return false;
   }
   // A volume whose disks are unknown may lie on this drive, and it would not be locked.
-  for (const _VOLUME& volume : enumerator->MachineVolumes())
+  for (const _VOLUME& volume : searchVolumes)
     if (!volume.DisksKnown) {
       ShowMessageBox(WithVolume(Text(98), VolumeShownName(volume)), 98, "", "", kError);
       return false;
     }
-  std::string refused;
-  if (!eraseLocks.LockAll(eraseTarget.Volumes, commandLog, refused)) {
+  const std::vector<_VOLUME> volumes = eraseTarget.Volumes;
+  const auto [locked, refused] = lanes->Await<std::pair<bool, std::string>>(
+      DriveLanes::kMachine, [this, volumes](DriveContext& context) {
+        std::string name;
+        const bool all = eraseLocks.LockAll(volumes, context.log, name);
+        return std::make_pair(all, name);
+      });
+  if (!locked) {
     ShowMessageBox(WithVolume(Text(91), refused), 91, "", "", kError);
     return false;
   }
 
+  eraseDevice = std::make_unique<DiskDevice>();
+  eraseDevice->decimalSeparator = decimalSeparator;
   const SecureEraseRequest request =
-      SecureEraseRequestFor(device.get(), &eraseTarget, &eraseResult);
+      SecureEraseRequestFor(eraseDevice.get(), &eraseTarget, &eraseResult);
   eraseResult = 0;
   cboDrives->Enabled = false;
   cboDrives->Clear();
   DrawOnDriveList("SECURE FORMAT ...");
   busyOperation = kSecureFormat;
   SetActionsBusy(true);
-  eraseWorker = new SecureEraseThread(request, [this] { SecureEraseDone(); });
+  eraseWorker = new SecureEraseOnWindowThread(request, [this] { SecureEraseDone(); });
   lbFormat->Visible = false;
   lbFormatW->Font.Color = 0x808080;
   lbClose->Visible = false;
@@ -150,7 +155,7 @@ bool TfrmMainForm::StartSecureErase() {
 void TfrmMainForm::SecureEraseDone() {
   eraseWorker = nullptr;
   eraseLocks.Release();
-  for (const _HARD_DRIVE& drive : drives) cboDrives->AddItem(DriveListText(drive));
+  for (const _HARD_DRIVE& drive : Drives()) cboDrives->AddItem(DriveListText(drive));
   cboDrives->SetItemIndex(rememberedIndex);
   if (eraseResult == Result::Pass)
     ShowMessageBox(Text(16), 16, "", "", kInformation);

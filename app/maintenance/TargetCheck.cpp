@@ -6,7 +6,13 @@
 
 bool TfrmMainForm::ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage) {
   for (;;) {
-    const TargetSearch search = FindTarget(*enumerator, target, commandLog);
+    const DriveTarget sought = target;
+    const auto [search, volumes] = lanes->Await<std::pair<TargetSearch, std::vector<_VOLUME>>>(
+        DriveLanes::kMachine, [sought](DriveContext& context) {
+          TargetSearch found = FindTarget(*context.enumerator, sought, context.log);
+          return std::make_pair(std::move(found), context.enumerator->MachineVolumes());
+        });
+    searchVolumes = volumes;
     if (search.outcome == TargetSearch::kFound) {
       found = search.drive;
       return true;

@@ -56,3 +56,9 @@ void JoinSmartThresholds(std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
 std::string SmartDumpLine(const _SMART_ATTRIBUTE_DATA& attribute);
 // The attribute name of a table selector; nullptr when the ID is not in that table.
 const char* SmartAttributeName(uint8_t id, int32_t selector);
+// The first attribute with the ID `id`; nullptr when there is none.
+const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
+                                           uint8_t id);
+// The attribute's raw value as the drive gave it; -1 when there is no attribute or the drive
+// marks the value as missing (all 48 bits set).
+int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute);

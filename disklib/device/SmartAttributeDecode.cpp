@@ -116,3 +116,16 @@ std::string SmartDumpLine(const _SMART_ATTRIBUTE_DATA& a) {
                 a.thresholdText.c_str());
   return line;
 }
+
+const _SMART_ATTRIBUTE_DATA* FindAttribute(const std::vector<_SMART_ATTRIBUTE_DATA>& attributes,
+                                           uint8_t id) {
+  for (const _SMART_ATTRIBUTE_DATA& attribute : attributes)
+    if (attribute.idNumber == id) return &attribute;
+  return nullptr;
+}
+
+int64_t RawValueOf(const _SMART_ATTRIBUTE_DATA* attribute) {
+  constexpr uint64_t kNoValue = 0xFFFFFFFFFFFFull;  // all 48 bits set
+  if (!attribute || attribute->raw48 == kNoValue) return -1;
+  return static_cast<int64_t>(attribute->raw48);
+}

@@ -31,7 +31,12 @@ void DiskEnumerator::ReadOperatingSystem() {
   Is64Bit = text::Contains(OsDescription, "IA64") || text::Contains(OsDescription, "x64");
 }
 
-bool DiskEnumerator::Scan(std::vector<_HARD_DRIVE>& drives) {
+bool DiskEnumerator::Scan(std::vector<_HARD_DRIVE>& drives, const DrivesFiled& filed) {
+  filed_ = filed;
+  struct Forget {  // the callback is the caller's: never kept past its scan
+    DrivesFiled& filed;
+    ~Forget() { filed = nullptr; }
+  } forget{filed_};
   try {
     drives.clear();
     Drives.clear();

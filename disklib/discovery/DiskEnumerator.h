@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,10 @@ class DiskEnumerator {
   DiskEnumerator& operator=(const DiskEnumerator&) = delete;
 
   void DisableFirmwareFilter() { FirmwareFilter = false; }
+  // Called with the drives identified so far each time the scan has identified one more.
+  using DrivesFiled = std::function<void(const std::vector<_HARD_DRIVE>& sofar)>;
   // Fills `drives` with the disks of a fresh scan; false only on an unexpected failure.
-  bool Scan(std::vector<_HARD_DRIVE>& drives);
+  bool Scan(std::vector<_HARD_DRIVE>& drives, const DrivesFiled& filed = nullptr);
 
   // --- Steps of the scan (DiskEnumerator.cpp, DeviceTreeWalk.cpp, ScanDisk.cpp)
   void RescanHardware();
@@ -130,6 +133,7 @@ class DiskEnumerator {
   // Per scan: the volume list is read once and the disk interface list indexed once, so
   // the scan's cost grows linearly with the machine.
   bool volumesCollected_ = false;
+  DrivesFiled filed_;  // of the scan running
   MachineVolumeList machineVolumes_;
   std::unordered_map<DEVINST, int> interfaceIndex_;
   bool interfacesIndexed_ = false;

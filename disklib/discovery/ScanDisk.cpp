@@ -255,4 +255,5 @@ void DiskEnumerator::FileDrive(_HARD_DRIVE&& drive) {
         break;
       }
   Drives.insert(position, std::move(drive));
+  if (filed_) filed_(Drives);
 }

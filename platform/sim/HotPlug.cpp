@@ -66,6 +66,8 @@ void Broadcast(WPARAM event, LPARAM data) {
 }  // namespace
 
 bool PullDisk(Machine& machine, const std::string& diskId) {
+  // The program's drive threads may be using the machine right now.
+  std::lock_guard<std::recursive_mutex> guard(Lock());
   DiskDeviceModel* disk = machine.Disk(diskId);
   // A pulled disk has no paths.
   if (!disk || disk->paths.empty()) return false;
@@ -116,6 +118,7 @@ bool PullDisk(Machine& machine, const std::string& diskId) {
 }
 
 bool PlugDisk(Machine& machine, const std::string& diskId) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
   auto it = machine.pulledDisks.find(diskId);
   if (it == machine.pulledDisks.end()) return false;
   DiskDeviceModel* disk = machine.Disk(diskId);

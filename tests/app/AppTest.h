@@ -76,10 +76,16 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000) {
   return true;
 }
 
+// Pumps until the window's drive work is done: nothing queued or running on any drive lane
+// and every outcome delivered (a scan, a status refresh and what they lead to).
+inline bool Settle(TfrmMainForm& form, int limitMs = 20000) {
+  return PumpUntil([&] { return !form.lanes || form.lanes->Idle(); }, limitMs);
+}
+
 // The index in the drive list of the first drive whose model begins with `prefix`, or -1.
 inline int IndexOfModel(TfrmMainForm& form, const std::string& prefix) {
-  for (size_t i = 0; i < form.drives.size(); ++i)
-    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
+  for (size_t i = 0; i < form.Drives().size(); ++i)
+    if (form.Drives()[i].Identify.model.rfind(prefix, 0) == 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -113,6 +119,7 @@ class AppTest : public ::testing::Test {
     if (!form->EndedDuringConstruction()) {
       ui::Application->MainForm = form.get();
       form->FormCreate();
+      EXPECT_TRUE(Settle(*form)) << "the first scan and the first drive's reads never ended";
     }
     return *form;
   }

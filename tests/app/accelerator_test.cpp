@@ -99,8 +99,8 @@ class AcceleratorTest : public AppTest {
   }
 
   int MakerDriveIndex() const {
-    for (size_t i = 0; i < form->drives.size(); ++i)
-      if (form->IsSupported(form->drives[i])) return static_cast<int>(i);
+    for (size_t i = 0; i < form->Drives().size(); ++i)
+      if (form->IsSupported(form->Drives()[i])) return static_cast<int>(i);
     return -1;
   }
 
@@ -114,7 +114,7 @@ TEST_F(AcceleratorTest, EachSwitchRunsTheDecipheredInstallerAndGivesItsExitCode)
   WriteState("check 0\non 7\n");
   Start();
   ASSERT_FALSE(form->EndedDuringConstruction());
-  EXPECT_TRUE(form->acceleratorReady) << InstallerLog();
+  EXPECT_TRUE(form->accelerator.ready) << InstallerLog();
   struct Case {
     const char* tail;
     int expected;
@@ -123,7 +123,7 @@ TEST_F(AcceleratorTest, EachSwitchRunsTheDecipheredInstallerAndGivesItsExitCode)
                         {"/d 7", 1}, {"/s 7", 0}, {"/x", 2}};
   for (const Case& c : cases) {
     const size_t started = ProcessEvents().size();
-    EXPECT_EQ(form->RunAcceleratorInstaller(c.tail), c.expected) << c.tail;
+    EXPECT_EQ(form->accelerator.installer.Run(c.tail), c.expected) << c.tail;
     const std::vector<std::string> events = ProcessEvents();
     ASSERT_EQ(events.size(), started + 1) << c.tail;
     // "start "<temp>kestrel-<random>\installvc.exe" <tail>"
@@ -141,7 +141,7 @@ TEST_F(AcceleratorTest, EachSwitchRunsTheDecipheredInstallerAndGivesItsExitCode)
 TEST_F(AcceleratorTest, CheckAnswerDecidesReadiness) {
   WriteState("check 3\n");
   Start();
-  EXPECT_FALSE(form->acceleratorReady);
+  EXPECT_FALSE(form->accelerator.ready);
   EXPECT_EQ(InstallerLog(), "/c\n") << "no state is asked of a package that cannot run";
 }
 
@@ -150,7 +150,7 @@ TEST_F(AcceleratorTest, InstallerStillRunningAfterFiveSecondsIsEndedAndGivesNoAn
   Start();
   WriteState("check 0\ndelay 60\non 7\n");
   const DWORD before = GetTickCount();
-  EXPECT_EQ(form->AcceleratorState(7), -1) << "259 would read as \"on\"";
+  EXPECT_EQ(form->accelerator.installer.State(7), -1) << "259 would read as \"on\"";
   EXPECT_GE(GetTickCount() - before, 4900u);
   const std::vector<std::string> events = ProcessEvents();
   EXPECT_EQ(events.back().rfind("terminated ", 0), 0u);
@@ -162,8 +162,8 @@ TEST_F(AcceleratorTest, MissingPackageForThisSystemGivesMinusOne) {
   DeleteFileA((folder + "kestrel_x64.res").c_str());
   WriteState("check 0\n");
   Start();
-  EXPECT_FALSE(form->acceleratorReady);
-  EXPECT_EQ(form->AcceleratorState(1), -1);
+  EXPECT_FALSE(form->accelerator.ready);
+  EXPECT_EQ(form->accelerator.installer.State(1), -1);
   EXPECT_TRUE(ProcessEvents().empty()) << "the x86 package is not used on 64-bit Windows";
 }
 
@@ -186,7 +186,7 @@ TEST_F(AcceleratorTest, UninstallOnStartEndsWithoutShowingTheWindow) {
     EXPECT_EQ(log.find("/u") != std::string::npos, c.ready) << log;
     if (c.ready) {
       EXPECT_FALSE(form->Visible());
-      EXPECT_TRUE(form->drives.empty()) << "no scan after the uninstall";
+      EXPECT_TRUE(form->Drives().empty()) << "no scan after the uninstall";
       EXPECT_NE(ReadText(statePath).find("uninstalled 1"), std::string::npos);
       EXPECT_NE(ProcessEvents().back().find("installvc.exe\" /u"), std::string::npos);
     }
@@ -201,16 +201,16 @@ TEST_F(AcceleratorTest, SwitchingOnWhenTheStateStaysOffShowsText67) {
   const int index = MakerDriveIndex();
   ASSERT_GE(index, 0);
   form->cboDrives->SetItemIndex(index);
-  form->offerAccelerator = true;
+  form->accelerator.offered = true;
   form->lbVelocache->Tag = 0;
   dialogs.clear();
   form->lbVelocacheClick(nullptr);
   ASSERT_FALSE(dialogs.empty());
   EXPECT_NE(dialogs[0].Instruction.find("Velocache failed to enable!"), std::string::npos);
-  EXPECT_EQ(form->acceleratorFlags[index], 0);
+  EXPECT_EQ(form->accelerator.flags[index], 0);
   EXPECT_EQ(form->busyOperation, kIdle);
   const std::string log = InstallerLog();
-  const int n = form->drives[index].InterfaceIndex;
+  const int n = form->Drives()[index].InterfaceIndex;
   EXPECT_NE(log.find("/e " + std::to_string(n) + "\n/s " + std::to_string(n)), std::string::npos)
       << log;
 }
@@ -234,10 +234,10 @@ TEST_F(AcceleratorTest, SwitchQuestionsAndTheRestartReachTheMachine) {
     Start();
     const int index = MakerDriveIndex();
     ASSERT_GE(index, 0);
-    const int n = form->drives[index].InterfaceIndex;
+    const int n = form->Drives()[index].InterfaceIndex;
     WriteState("check 0\n" + std::string(c.tag == 1 ? "on " + std::to_string(n) + "\n" : ""));
     form->cboDrives->SetItemIndex(index);
-    form->offerAccelerator = true;
+    form->accelerator.offered = true;
     form->lbVelocache->Tag = c.tag;
     dialogs.clear();
     answers = {c.restart ? ui::TTaskDialog::FirstButton : kSecondButton};
@@ -245,7 +245,7 @@ TEST_F(AcceleratorTest, SwitchQuestionsAndTheRestartReachTheMachine) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_NE(dialogs[0].Instruction.find(c.question), std::string::npos);
     EXPECT_EQ(dialogs[0].Buttons, (std::vector<std::string>{"Yes", "No"}));
-    EXPECT_EQ(form->acceleratorFlags[index], c.flag);
+    EXPECT_EQ(form->accelerator.flags[index], c.flag);
     bool restarted = false;
     for (const auto& entry : sim::Current().journal)
       restarted |= entry.device == "windows" && entry.event.find("ExitWindowsEx") == 0;
@@ -265,27 +265,60 @@ TEST_F(AcceleratorTest, TabShowsTheOfferTheRequirementsOrTheState) {
   form->cboDrives->SetItemIndex(index);
 
   form->currentTab = 5;
-  form->offerAccelerator = false;
-  form->RefreshAcceleratorTab();
+  form->accelerator.offered = false;
+  form->accelerator.RefreshTab();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_NE(dialogs[0].Instruction.find("Velocache only supports"), std::string::npos);
 
   form->currentTab = 5;
-  form->offerAccelerator = true;
-  form->acceleratorReady = false;
-  form->RefreshAcceleratorTab();
+  form->accelerator.offered = true;
+  form->accelerator.ready = false;
+  form->accelerator.RefreshTab();
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[1].Instruction.find("Windows 7 Service Pack 1"), std::string::npos);
   EXPECT_EQ(dialogs[1].Instruction.find("Windows 7 Service Pack 1 Service"), std::string::npos);
 
   form->currentTab = 5;
-  form->acceleratorReady = true;
-  WriteState("check 0\non " + std::to_string(form->drives[index].InterfaceIndex) + "\n");
-  form->RefreshAcceleratorTab();
+  form->accelerator.ready = true;
+  WriteState("check 0\non " + std::to_string(form->Drives()[index].InterfaceIndex) + "\n");
+  form->accelerator.RefreshTab();
   ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_NE(dialogs[2].Instruction.find("Velocache acceleration effect"), std::string::npos);
   EXPECT_EQ(form->lbVelocacheW->Caption.get(), "Disable");
   EXPECT_EQ(form->lbVelocache->Tag, 1);
+}
+
+// The switch is offered for a drive the accelerator is offered for, on a system that can run
+// it, and only while it is off everywhere or on for the chosen drive: one drive has it at most.
+TEST_F(AcceleratorTest, TheSwitchIsOfferedOnlyWhereNoOtherDriveHasIt) {
+  WriteState("check 0\n");
+  Start();
+  const int index = MakerDriveIndex();
+  ASSERT_GE(index, 0);
+  ASSERT_GE(form->Drives().size(), 2u);
+  const int other = index == 0 ? 1 : 0;
+  form->cboDrives->SetItemIndex(index);
+  struct Case {
+    const char* name;
+    int onAt;  // the item it is on for; -1: none
+    bool offered, ready, shown;
+  };
+  const Case cases[] = {
+      {"off everywhere", -1, true, true, true},
+      {"on for the chosen drive", index, true, true, true},
+      {"on for another drive", other, true, true, false},
+      {"a drive it is not offered for", -1, false, true, false},
+      {"a system that cannot run it", -1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->accelerator.flags.assign(form->Drives().size(), 0);
+    if (c.onAt >= 0) form->accelerator.flags[c.onAt] = 1;
+    form->accelerator.offered = c.offered;
+    form->accelerator.ready = c.ready;
+    form->SetActionsBusy(false);
+    EXPECT_EQ(static_cast<bool>(form->lbVelocache->Visible), c.shown);
+  }
 }
 
 // A temporary folder with a blank (a user name with one) must not split the installer's
@@ -297,9 +330,9 @@ TEST_F(AcceleratorTest, TheInstallerRunsFromATemporaryFolderWithABlank) {
   SetEnvironmentVariableA("TEMP", blank.c_str());
   WriteState("check 0\non 7\n");
   Start();
-  EXPECT_TRUE(form->acceleratorReady);
-  EXPECT_EQ(form->AcceleratorState(7), 1);
-  EXPECT_EQ(form->AcceleratorState(3), 0);
+  EXPECT_TRUE(form->accelerator.ready);
+  EXPECT_EQ(form->accelerator.installer.State(7), 1);
+  EXPECT_EQ(form->accelerator.installer.State(3), 0);
   EXPECT_EQ(ProcessEvents().back().rfind("start \"" + blank + "kestrel-", 0), 0u)
       << ProcessEvents().back();
   EXPECT_TRUE(RemoveDirectoryA(blank.c_str())) << "the installer's folders are gone";
@@ -346,10 +379,10 @@ TEST_F(AcceleratorTest, ASwitchRunsToItsEndWithTheActionsWithdrawn) {
     Start();
     const int index = MakerDriveIndex();
     ASSERT_GE(index, 0);
-    const int n = form->drives[index].InterfaceIndex;
+    const int n = form->Drives()[index].InterfaceIndex;
     WriteState("check 0\nchange-delay 6\n" + std::string(c.tag ? "on " + std::to_string(n) + "\n" : ""));
     form->cboDrives->SetItemIndex(index);
-    form->offerAccelerator = true;
+    form->accelerator.offered = true;
     form->lbVelocache->Tag = c.tag;
     dialogs.clear();
     answers = {apptest::kSecondButton};  // restart later
@@ -359,7 +392,7 @@ TEST_F(AcceleratorTest, ASwitchRunsToItsEndWithTheActionsWithdrawn) {
     KillTimer(nullptr, timer);
     ASSERT_FALSE(dialogs.empty());
     EXPECT_NE(dialogs[0].Instruction.find(c.said), std::string::npos) << dialogs[0].Instruction;
-    EXPECT_EQ(form->acceleratorFlags[index], c.flag);
+    EXPECT_EQ(form->accelerator.flags[index], c.flag);
     EXPECT_GE(watch.ticks, 5) << "the window's messages flowed during the switch";
     EXPECT_FALSE(watch.anyOffered);
     EXPECT_EQ(watch.busy, kAcceleratorSwitch);
@@ -386,13 +419,13 @@ TEST_F(AcceleratorTest, SwitchAfterADiskBeforeItWasPulledReachesTheChosenDrive) 
   WriteState("check 0\n");
   Start();
   int index = -1;
-  for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
+  for (size_t i = 0; i < form->Drives().size(); ++i)
+    if (form->Drives()[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) index = static_cast<int>(i);
   ASSERT_GE(index, 0);
-  const int before = form->drives[index].InterfaceIndex;
+  const int before = form->Drives()[index].InterfaceIndex;
   ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk0"));  // the first disk, before it
   form->cboDrives->SetItemIndex(index);
-  form->offerAccelerator = true;
+  form->accelerator.offered = true;
   form->lbVelocache->Tag = 0;
   answers = {kSecondButton};  // restart later
   form->lbVelocacheClick(nullptr);

@@ -305,10 +305,10 @@ TEST_F(ControllersTest, DemoPcieDriveShowsItsLinkInBlue) {
       << "the root port and the USB controller are not storage controllers";
 
   int pcie = -1;
-  for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) pcie = static_cast<int>(i);
+  for (size_t i = 0; i < form->Drives().size(); ++i)
+    if (form->Drives()[i].Identify.model.rfind("QUORVAN ZR-512T3NM", 0) == 0) pcie = static_cast<int>(i);
   ASSERT_GE(pcie, 0);
-  ASSERT_EQ(form->drives[pcie].PciBusNumber, 3);
+  ASSERT_EQ(form->Drives()[pcie].PciBusNumber, 3);
 
   struct Shown {
     bool visible, dash;
@@ -319,6 +319,7 @@ TEST_F(ControllersTest, DemoPcieDriveShowsItsLinkInBlue) {
   auto shown = [this](int index) {
     form->cboDrives->SetItemIndex(index);
     form->cboDrivesChange(form->cboDrives);
+    apptest::Settle(*form);
     return Shown{form->lblLinkSpeed->Visible, form->imgDash->Visible, static_cast<uint32_t>(form->lblLinkSpeed->Font.Color),
                  form->lblLinkSpeed->Caption, form->Label4->Caption, form->Label4->Hint,
                  form->lbFormat->Visible};
@@ -338,7 +339,7 @@ TEST_F(ControllersTest, DemoPcieDriveShowsItsLinkInBlue) {
   // On the USB enclosure the label and the colour are the SATA ones again, and the dash
   // stands for the speed no one reads.
   const Shown onUsb = shown(3);
-  ASSERT_EQ(form->drives[3].BusName, "USB");
+  ASSERT_EQ(form->Drives()[3].BusName, "USB");
   EXPECT_FALSE(form->isPcie);
   EXPECT_FALSE(onUsb.visible);
   EXPECT_TRUE(onUsb.dash);

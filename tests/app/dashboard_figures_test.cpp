@@ -20,10 +20,11 @@ constexpr uint16_t kLanguages[] = {0x0409, 0x0404, 0x0804, 0x0411, 0x0406, 0x041
 using apptest::PumpUntil;
 
 void SelectModel(TfrmMainForm& form, const std::string& prefix) {
-  for (size_t i = 0; i < form.drives.size(); ++i) {
-    if (form.drives[i].Identify.model.rfind(prefix, 0) == 0) {
+  for (size_t i = 0; i < form.Drives().size(); ++i) {
+    if (form.Drives()[i].Identify.model.rfind(prefix, 0) == 0) {
       form.cboDrives->SetItemIndex(static_cast<int>(i));
       form.cboDrivesChange(form.cboDrives);
+      apptest::Settle(form);
       return;
     }
   }
@@ -146,6 +147,7 @@ TEST_F(AppTest, FiguresAndSmartColumnsFitInEveryLanguage) {
     }
 
     form->btnTab1Click(form->btnTab[7]);
+    apptest::Settle(*form);
     ui::TStringGrid& grid = *form->StringGrid1;
     ASSERT_GT(grid.RowCount, 5);
     ExpectColumnsFit(grid);
@@ -164,6 +166,7 @@ TEST_F(AppTest, NvmeSmartNamesAndColumnsFitInEveryLanguage) {
     Start();
     SelectModel(*form, "QUORVAN NV-1000Q4");
     form->btnTab1Click(form->btnTab[7]);
+    apptest::Settle(*form);
     ui::TStringGrid& grid = *form->StringGrid1;
     ASSERT_EQ(grid.RowCount, 20);  // 17 fields and 2 sensors
     EXPECT_EQ(grid.Cell(2, 0), form->Text(120));

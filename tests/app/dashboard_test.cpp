@@ -39,6 +39,7 @@ using apptest::IndexOfModel;
 void Select(TfrmMainForm& form, int index) {
   form.cboDrives->SetItemIndex(index);
   form.cboDrivesChange(form.cboDrives);
+  apptest::Settle(form);
 }
 
 bool Offered(ui::TLabel* click, ui::TLabel* caption) {
@@ -65,9 +66,9 @@ TEST_F(AppTest, ListItemsCarryTheVolumeLetters) {
     machine["volumes"] = volumes;
   }));
   Start();
-  ASSERT_EQ(form->cboDrives->Count(), static_cast<int>(form->drives.size()));
-  for (size_t i = 0; i < form->drives.size(); ++i) {
-    const _HARD_DRIVE& drive = form->drives[i];
+  ASSERT_EQ(form->cboDrives->Count(), static_cast<int>(form->Drives().size()));
+  for (size_t i = 0; i < form->Drives().size(); ++i) {
+    const _HARD_DRIVE& drive = form->Drives()[i];
     std::string letters;
     if (drive.Identify.model.rfind("QUORVAN ZR-256T3A", 0) == 0) letters = " [C:D:]";
     if (drive.Identify.model.rfind("Brightwater", 0) == 0) letters = " [E:]";
@@ -402,6 +403,7 @@ TEST_F(AppTest, SmartPageListsTheAttributesWithTheGroupsNames) {
   Start();
   Select(*form, 0);
   form->btnTab1Click(form->btnTab[7]);
+  apptest::Settle(*form);
   EXPECT_EQ(form->currentTab, 7);
   ASSERT_EQ(form->StringGrid1->RowCount, static_cast<int>(form->smartAttributes.size()) + 1);
   EXPECT_EQ(form->StringGrid1->Cell(0, 0), "ID");
@@ -423,6 +425,7 @@ TEST_F(AppTest, SmartPageListsTheAttributesWithTheGroupsNames) {
   form->busyOperation = kSecureFormat;
   const size_t before = sim::Current().journal.size();
   form->RefreshSmartTable();
+  apptest::Settle(*form);
   EXPECT_EQ(sim::Current().journal.size(), before);
 }
 
@@ -488,6 +491,7 @@ TEST_F(AppTest, TrimClickRunsFsutilOfTheSystemFolderAndShowsTheNewState) {
   ASSERT_TRUE(form->imgTrimOff->Visible);
   const size_t before = sim::Current().journal.size();
   form->lbTrimClick(form->lbTrim);
+  apptest::Settle(*form);
   ASSERT_FALSE(dialogs.empty());
   EXPECT_EQ(dialogs.back().Instruction.rfind("In Windows 7 or later", 0), 0u);
   EXPECT_EQ(CountJournal("process",
@@ -500,6 +504,7 @@ TEST_F(AppTest, TrimClickRunsFsutilOfTheSystemFolderAndShowsTheNewState) {
   EXPECT_EQ(ReadDisableDeleteNotification(), 0);
 
   form->lbTrimClick(form->lbTrim);
+  apptest::Settle(*form);
   EXPECT_TRUE(form->imgTrimOff->Visible);
   EXPECT_EQ(ReadDisableDeleteNotification(), 1);
   // Every fsutil this program started came from the system folder.
@@ -536,15 +541,15 @@ TEST_F(AppTest, PluggingAndPullingADriveRescans) {
   form->FormActivate();
   const int count = form->cboDrives->Count();
   Select(*form, 1);
-  const std::string chosen = form->drives[1].Identify.serialNumber;
+  const std::string chosen = form->Drives()[1].Identify.serialNumber;
 
   // The rescan keeps the chosen drive selected, wherever the new list puts it.
   ASSERT_TRUE(sim::PlugDiskAndNotify("disk3"));
   PumpUntil([&] { return form->cboDrives->Count() == count + 1; });
   EXPECT_EQ(form->cboDrives->Count(), count + 1);
   ASSERT_GE(form->cboDrives->ItemIndex(), 0);
-  EXPECT_EQ(form->drives[form->cboDrives->ItemIndex()].Identify.serialNumber, chosen);
-  EXPECT_EQ(form->currentDrive, &form->drives[form->cboDrives->ItemIndex()]);
+  EXPECT_EQ(form->Drives()[form->cboDrives->ItemIndex()].Identify.serialNumber, chosen);
+  EXPECT_EQ(form->SelectedDrive(), &form->Drives()[form->cboDrives->ItemIndex()]);
   EXPECT_GE(IndexOfModel(*form, "QUORVAN ZR-128T3R"), 0);
 
   // A rescan waits while a long operation runs.
@@ -555,6 +560,7 @@ TEST_F(AppTest, PluggingAndPullingADriveRescans) {
   EXPECT_TRUE(form->tmrRescan.Enabled);
   form->busyOperation = kIdle;
   PumpUntil([&] { return !form->tmrRescan.Enabled; });
+  apptest::Settle(*form);
   EXPECT_EQ(form->cboDrives->Count(), count);
   EXPECT_FALSE(form->tmrRescan.Enabled);
 }
@@ -565,7 +571,8 @@ TEST_F(AppTest, BurstOfNodeChangesRescansOnce) {
   form->FormActivate();
   // What one rescan does to the machine.
   size_t before = sim::Current().journal.size();
-  form->RescanAndReselect();
+  form->RequestScan();
+  apptest::Settle(*form);
   const size_t oneRescan = sim::Current().journal.size() - before;
   ASSERT_GT(oneRescan, 0u);
 
@@ -760,6 +767,7 @@ TEST_F(AppTest, AttributesAreReadOnceAndOnlyFromADriveThatAnswered) {
     }
     const size_t before = sim::Current().Disk("disk0")->drive.received.size();
     form->RefreshDriveStatus();
+    apptest::Settle(*form);
     EXPECT_EQ(SmartCommandsSince("disk0", before), c.smartCommands);
     ui::Application->MainForm = nullptr;  // the next case builds its own window
     form.reset();
@@ -773,104 +781,9 @@ TEST_F(AppTest, AttributesAreReadOnceAndOnlyFromADriveThatAnswered) {
   sim::Current().Disk("disk0")->faults.Add(refuse);
   const size_t before = sim::Current().journal.size();
   form->RefreshDriveStatus();
+  apptest::Settle(*form);
   EXPECT_EQ(CountJournal("disk0", "open fault", before), 4u * 4u)
       << "identify, hardware model, link speed and reserved space tried four times each, "
          "and no attribute read";
 }
 
-// No rescan replaces the drive records while a drive command's message is open (the
-// refresh's warning, the TRIM switch's notice); the device change that came meanwhile is
-// served once the command is done.
-TEST_F(AppTest, DeviceChangeWaitsWhileADriveCommandsMessageIsOpen) {
-  struct Case {
-    const char* label;
-    const char* message;  // how the message's text begins
-    std::function<void(TfrmMainForm&)> run;
-  };
-  const Case cases[] = {
-      {"status refresh", "Attention!", [](TfrmMainForm& window) { window.RefreshDriveStatus(); }},
-      {"TRIM switch", "In Windows 7 or later",
-       [](TfrmMainForm& window) { window.lbTrimClick(window.lbTrim); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    apptest::UseMachine(DemoWithFirstDisk([](json& disk, json&) {
-      disk["vendor"]["reservedSpace"] = 10;  // worn: the refresh warns
-    }));
-    Start();
-    form->FormActivate();
-    form->osKind = 12;  // the TRIM switch acts
-    form->trimRegistryValue = 0;
-    Select(*form, 0);
-    ASSERT_EQ(form->lbTrim->Cursor, ui::crHandPoint);
-    const size_t count = form->drives.size();
-    const std::string serial = form->drives[0].Identify.serialNumber;
-    bool pulled = false;
-    size_t countInside = 0;
-    std::string serialInside;
-    ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
-      dialogs.push_back(shown);
-      if (!pulled && shown.Instruction.rfind(c.message, 0) == 0) {
-        // The drive is pulled while the message is open, and the deferred rescan's interval
-        // passes before the user answers.
-        pulled = true;
-        sim::PullDiskAndNotify("disk0");
-        apptest::Pump(2500);
-        countInside = form->drives.size();
-        serialInside = form->drives[0].Identify.serialNumber;
-      }
-      return ui::TTaskDialog::FirstButton;
-    });
-    c.run(*form);
-    ASSERT_TRUE(pulled);
-    EXPECT_EQ(countInside, count) << "the records were rebuilt under the command";
-    EXPECT_EQ(serialInside, serial);
-    EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; }))
-        << "no rescan afterwards";
-    EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(count) - 1);
-    EXPECT_EQ(IndexOfModel(*form, "QUORVAN ZR-256T3A"), -1);
-    EXPECT_EQ(form->currentDrive, &form->drives[0]);
-    ui::Application->MainForm = nullptr;  // the next case builds its own window
-    form.reset();
-  }
-}
-
-// The same while a drive command waits to retry an open that failed.
-TEST_F(AppTest, DeviceChangeWaitsWhileADrivesOpenIsRetried) {
-  struct Case {
-    const char* label;
-    std::function<void(TfrmMainForm&)> run;
-  };
-  const Case cases[] = {
-      {"status refresh", [](TfrmMainForm& window) { window.RefreshDriveStatus(); }},
-      {"S.M.A.R.T. table", [](TfrmMainForm& window) { window.RefreshSmartTable(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    apptest::UseMachine("demo");
-    Start();
-    form->FormActivate();
-    const size_t count = form->drives.size();
-    sim::FaultRule refuseOnce;  // the next open of disk0 fails: the command waits, then retries
-    refuseOnce.site = sim::FaultSite::Open;
-    refuseOnce.times = 1;
-    sim::Current().Disk("disk0")->faults.Add(refuseOnce);
-    bool pulled = false;
-    size_t countInside = 0;
-    {
-      apptest::WaitHook pump([&] {
-        pulled = true;
-        sim::PullDiskAndNotify("disk0");
-        apptest::Pump(2500);
-        countInside = form->drives.size();
-      });
-      c.run(*form);
-    }
-    ASSERT_TRUE(pulled);
-    EXPECT_EQ(countInside, count) << "the records were rebuilt under the command";
-    EXPECT_TRUE(PumpUntil([&] { return form->drives.size() == count - 1; }))
-        << "no rescan afterwards";
-    ui::Application->MainForm = nullptr;  // the next case builds its own window
-    form.reset();
-  }
-}

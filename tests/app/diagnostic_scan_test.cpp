@@ -84,7 +84,7 @@ class DiagnosticScanTest : public apptest::AppTest {
   void Poll(int status, double progress, double read = 0, double write = 0) {
     fake.statusAnswer = static_cast<unsigned char>(status);
     fake.record = {progress, write, read};
-    form->tmrSpeedTimer(nullptr);
+    form->scan.Poll();
   }
 
   bool LibraryLoaded() const { return GetModuleHandleW(library.c_str()) != nullptr; }
@@ -94,7 +94,7 @@ class DiagnosticScanTest : public apptest::AppTest {
   void ExpectIdleAndStopped() {
     EXPECT_EQ(form->lbScan->Tag, 0);
     EXPECT_EQ(form->busyOperation, kIdle);
-    EXPECT_FALSE(form->tmrSpeed.Enabled);
+    EXPECT_FALSE(form->scan.timer.Enabled);
     EXPECT_EQ(form->lbScanW->Caption.get(), form->Text(49));
     EXPECT_EQ(form->lbRRet->Caption.get(), "STOP");
     EXPECT_EQ(form->lbWRet->Caption.get(), "STOP");
@@ -116,7 +116,7 @@ TEST_F(DiagnosticScanTest, StartHandsTheFirstVolumeRootAndShowsTheReadPhase) {
   EXPECT_EQ(form->lbScan->Tag, 1);
   EXPECT_EQ(form->lbScanW->Caption.get(), form->Text(51));
   EXPECT_EQ(form->busyOperation, kScanRead);
-  EXPECT_TRUE(form->tmrSpeed.Enabled);
+  EXPECT_TRUE(form->scan.timer.Enabled);
   EXPECT_TRUE(form->pgRead->Enabled);
   EXPECT_FALSE(form->pgWrite->Enabled);
   EXPECT_EQ(form->lbRRet->Caption.get(), "SCANNING");
@@ -164,7 +164,7 @@ TEST_F(DiagnosticScanTest, ProgressMovesFromTheReadRingToTheWriteRingAbove50) {
     EXPECT_EQ(form->busyOperation, c.busy);
     EXPECT_EQ(form->lbRRet->Caption.get(), c.readState);
     EXPECT_EQ(form->lbWRet->Caption.get(), c.writeState);
-    EXPECT_TRUE(form->tmrSpeed.Enabled) << "polling goes on while the test runs";
+    EXPECT_TRUE(form->scan.timer.Enabled) << "polling goes on while the test runs";
     EXPECT_EQ(form->lbScan->Tag, 1);
     form->lbScanClick(nullptr);  // cancel before the next case
   }
@@ -186,7 +186,7 @@ TEST_F(DiagnosticScanTest, FinishedAt100WithAReadSpeedPassesAndShowsBothSpeeds) 
   EXPECT_EQ(form->pgWrite->InactiveSegmentColor.get(), 65280u);
   EXPECT_EQ(form->lbScan->Tag, 0);
   EXPECT_EQ(form->busyOperation, kIdle);
-  EXPECT_FALSE(form->tmrSpeed.Enabled);
+  EXPECT_FALSE(form->scan.timer.Enabled);
   EXPECT_EQ(form->lbScanW->Caption.get(), form->Text(49));
   EXPECT_FALSE(LibraryLoaded()) << "a passed scan unloads the library";
   EXPECT_EQ(fake.stopCalls, 0);
@@ -247,7 +247,7 @@ TEST_F(DiagnosticScanTest, CancelInTheWritePhaseStopsAndUnloadsTheLibrary) {
   form->lbScanClick(nullptr);
   EXPECT_EQ(fake.stopCalls, 1);
   EXPECT_FALSE(LibraryLoaded());
-  EXPECT_EQ(form->speedLibrary, nullptr);
+  EXPECT_EQ(form->scan.library, nullptr);
   ExpectIdleAndStopped();
   EXPECT_EQ(form->pgWrite->Position.get(), 0);
   // A new scan loads the library again.
@@ -308,7 +308,7 @@ TEST_F(DiagnosticScanTest, UnknownStatusStallsUntilCancel) {
   StartOnRoot("C:\\");
   form->lbScanClick(nullptr);
   Poll(7, 30);
-  EXPECT_FALSE(form->tmrSpeed.Enabled);
+  EXPECT_FALSE(form->scan.timer.Enabled);
   EXPECT_EQ(form->lbScan->Tag, 1);
   EXPECT_EQ(form->busyOperation, kScanRead);
   form->lbScanClick(nullptr);
@@ -323,8 +323,8 @@ TEST_F(DiagnosticScanTest, UnknownStatusStallsUntilCancel) {
 TEST_F(DiagnosticScanTest, ScanOfAnEntryWhoseDriveWasPulledWritesNothing) {
   Start();
   int halon = -1;
-  for (size_t i = 0; i < form->drives.size(); ++i)
-    if (form->drives[i].Identify.model.rfind("Halon 512GB", 0) == 0) halon = static_cast<int>(i);
+  for (size_t i = 0; i < form->Drives().size(); ++i)
+    if (form->Drives()[i].Identify.model.rfind("Halon 512GB", 0) == 0) halon = static_cast<int>(i);
   ASSERT_GE(halon, 0);
   form->cboDrives->SetItemIndex(halon);
   ASSERT_TRUE(sim::PullDisk(sim::Current(), "disk1"));

@@ -2,6 +2,7 @@
 // the target's match against a fresh scan, the question when the drive changed, and the
 // list's rescans around device changes that come while a scan or an action runs.
 #include <algorithm>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
@@ -115,6 +116,7 @@ TEST_F(AppTest, TwinSwappedInDuringTheConfirmationIsAskedAboutAgain) {
     ASSERT_GE(halon, 0);
     form->cboDrives->SetItemIndex(halon);
     form->cboDrivesChange(nullptr);
+    apptest::Settle(*form);
     dialogs.clear();
     ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown& shown) {
       dialogs.push_back(shown);
@@ -149,28 +151,33 @@ TEST_F(AppTest, TwinSwappedInDuringTheConfirmationIsAskedAboutAgain) {
 
 // A device change that comes while the list is being rebuilt is served by another rescan:
 // the first disk, pulled while the scan waits for its EEPROM (its record already made), does
-// not stay listed.
+// not stay listed; and no action starts while the list is rebuilt.
 TEST_F(AppTest, DrivePulledDuringARescanLeavesTheList) {
   apptest::UseMachine("demo");
   Start();
   form->FormActivate();
-  bool pulled = false;
+  std::atomic<bool> pulled{false}, checked{false};
   {
+    // Runs on the machine lane, inside the scan's first wait.
     apptest::WaitHook hook([&] {
-      pulled = true;
       sim::PullDiskAndNotify("disk0");
-      // The user clicks Scan while the list is rebuilt: nothing starts.
-      form->lbScanClick(nullptr);
-      EXPECT_EQ(form->busyOperation, kIdle);
-      EXPECT_EQ(form->lbScan->Tag, 0);
+      pulled = true;
+      while (!checked) Sleep(5);  // the scan goes on once the window has been tried
     });
-    form->RescanAndReselect();
+    form->RequestScan();
+    ASSERT_TRUE(apptest::PumpUntil([&] { return pulled.load(); }));
+    EXPECT_TRUE(form->scanning);
+    form->lbScanClick(nullptr);  // the user clicks Scan while the list is rebuilt
+    EXPECT_EQ(form->busyOperation, kIdle);
+    EXPECT_EQ(form->lbScan->Tag, 0);
+    checked = true;
+    EXPECT_TRUE(apptest::Settle(*form));
   }
-  ASSERT_TRUE(pulled);
   EXPECT_TRUE(apptest::PumpUntil([&] { return apptest::IndexOfModel(*form, "QUORVAN ZR-256T3A") < 0; }))
       << "the device change during the rescan was dropped";
   EXPECT_GE(apptest::IndexOfModel(*form, "Brightwater"), 0);
   EXPECT_EQ(form->busyOperation, kIdle);
+  EXPECT_TRUE(apptest::Settle(*form));
   EXPECT_TRUE(form->cboDrives->Enabled);
 }
 
@@ -184,14 +191,17 @@ TEST_F(AppTest, SelectionSurvivesRescansAndNeverEndsAnAction) {
   ASSERT_GE(halon, 0);
   form->cboDrives->SetItemIndex(halon);
   form->cboDrivesChange(nullptr);
-  form->RescanAndReselect();
+  apptest::Settle(*form);
+  form->RequestScan();
+  apptest::Settle(*form);
   ASSERT_GE(form->cboDrives->ItemIndex(), 0);
-  EXPECT_EQ(form->drives[form->cboDrives->ItemIndex()].Identify.serialNumber.rfind("HL9K22B01337", 0),
+  EXPECT_EQ(form->Drives()[form->cboDrives->ItemIndex()].Identify.serialNumber.rfind("HL9K22B01337", 0),
             0u);
 
   form->busyOperation = kScanRead;  // a diagnostic scan runs
   form->SetActionsBusy(true);
   form->cboDrivesChange(nullptr);
+  apptest::Settle(*form);
   EXPECT_EQ(form->busyOperation, kScanRead);
   EXPECT_FALSE(form->lbFormat->Visible);
   dialogs.clear();

@@ -48,6 +48,7 @@ TEST_F(AppTest, TabWalksTheVisibleControlsInReadingOrder) {
   ASSERT_TRUE(form->KeyDown(VK_LEFT));
   EXPECT_EQ(form->FocusedControl(), form->btnTab[1]);
   form->btnTab1Click(form->btnTab[6]);
+  apptest::Settle(*form);
   EXPECT_EQ(Names(form->TabOrder())[1], "lbScan");
 }
 

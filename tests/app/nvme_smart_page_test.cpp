@@ -34,7 +34,9 @@ std::string DemoWithNvme(const std::function<void(json& nvme)>& edit) {
 void ShowNvmeSmartPage(TfrmMainForm& form) {
   form.cboDrives->SetItemIndex(IndexOfModel(form, "QUORVAN NV-1000Q4"));
   form.cboDrivesChange(form.cboDrives);
+  apptest::Settle(form);
   form.btnTab1Click(form.btnTab[7]);
+  apptest::Settle(form);
 }
 
 }  // namespace
@@ -83,6 +85,7 @@ TEST_F(AppTest, NvmeSmartPageListsTheHealthLogByName) {
   // The system disk chosen next gets its attribute page as ever.
   form->cboDrives->SetItemIndex(0);
   form->cboDrivesChange(form->cboDrives);
+  apptest::Settle(*form);
   EXPECT_EQ(grid.ColCount, 5);
   EXPECT_EQ(grid.Cell(2, 0), "Raw");
   EXPECT_EQ(grid.Cell(4, 0), "Threshold");
@@ -119,7 +122,7 @@ TEST_F(AppTest, NvmeSmartPageEdgeCases) {
     SCOPED_TRACE(c.label);
     apptest::UseMachine(DemoWithNvme(c.edit));
     Start();
-    form->device->decimalSeparator = c.separator;
+    form->decimalSeparator = c.separator;
     ShowNvmeSmartPage(*form);
     const ui::TStringGrid& grid = *form->StringGrid1;
     EXPECT_EQ(grid.Cell(2, 0), "Value");
@@ -149,6 +152,7 @@ TEST_F(AppTest, ForeignDriveAfterTheNvmePageShowsTheAttributeHeaders) {
   ASSERT_EQ(grid.ColCount, 3);
   form->cboDrives->SetItemIndex(IndexOfModel(*form, "Brightwater"));
   form->cboDrivesChange(form->cboDrives);
+  apptest::Settle(*form);
   EXPECT_EQ(grid.ColCount, 5);
   EXPECT_EQ(grid.Cell(2, 0), "Raw");
   EXPECT_EQ(grid.Cell(4, 0), "Threshold");

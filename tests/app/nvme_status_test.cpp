@@ -41,6 +41,7 @@ TEST_F(AppTest, MakersNvmeDriveShowsCapacitySpaceLifeAndTemperature) {
   ASSERT_GE(index, 0);
   form->cboDrives->SetItemIndex(index);
   form->cboDrivesChange(form->cboDrives);
+  apptest::Settle(*form);
   apptest::Pump(300);
   // 1953525168 blocks in whole cylinders of 255 x 63 sectors: 931.5 binary GB.
   EXPECT_EQ(form->lbCap->Caption.get(), " 931.5");
@@ -59,9 +60,10 @@ TEST_F(AppTest, DemoNvmeDriveShowsCapacityLifeAndTemperature) {
   apptest::UseMachine("demo");
   Start();
   const int index = IndexOfModel(*form, "QUORVAN NV-1000Q4");
-  ASSERT_EQ(index, static_cast<int>(form->drives.size()) - 1);
+  ASSERT_EQ(index, static_cast<int>(form->Drives().size()) - 1);
   form->cboDrives->SetItemIndex(index);
   form->cboDrivesChange(form->cboDrives);
+  apptest::Settle(*form);
   ASSERT_TRUE(apptest::PumpUntil([&] { return !form->tmrARS.Enabled; }));
   EXPECT_EQ(form->lbCap->Caption.get(), " 931.5");
   EXPECT_EQ(form->lbFreeCap->Caption.get(), " 683.6 GB");  // 734 003 200 000 bytes free on J:
@@ -81,6 +83,7 @@ TEST_F(AppTest, ForeignNvmeDrivesLinkTileNamesPcie) {
     SCOPED_TRACE(model);
     form->cboDrives->SetItemIndex(IndexOfModel(*form, model));
     form->cboDrivesChange(form->cboDrives);
+    apptest::Settle(*form);
     EXPECT_EQ(form->Label4->Caption.get(), "PCIe SPEED");
     EXPECT_EQ(form->Label4->Hint.find("SATA"), std::string::npos) << form->Label4->Hint;
   }
@@ -111,6 +114,7 @@ TEST_F(AppTest, MakersNvmeDriveWarnsOfItsLife) {
     Start();
     form->cboDrives->SetItemIndex(IndexOfModel(*form, "QUORVAN NV-1000Q4"));
     form->cboDrivesChange(form->cboDrives);
+    apptest::Settle(*form);
     EXPECT_EQ(form->healthTarget, c.needle);
     EXPECT_EQ(WarnedOfLife(Messages()), c.warned);
     ui::Application->MainForm = nullptr;  // the next case builds its own window
@@ -135,6 +139,7 @@ TEST_F(AppTest, MakersNvmeDriveIsHotFromItsOwnWarningThreshold) {
     Start();
     form->cboDrives->SetItemIndex(IndexOfModel(*form, "QUORVAN NV-1000Q4"));
     form->cboDrivesChange(form->cboDrives);
+    apptest::Settle(*form);
     EXPECT_EQ(form->driveTemperature, c.kelvin - 273);
     EXPECT_EQ(form->imgTemp2->Visible, c.hot);
     EXPECT_EQ(form->imgTemp1->Visible, !c.hot);

@@ -52,11 +52,12 @@ class SecureFormatTest : public AppTest {
   void StartOnHalon() {
     Start();
     ASSERT_FALSE(form->EndedDuringConstruction());
-    for (size_t i = 0; i < form->drives.size(); ++i)
-      if (form->drives[i].Identify.model.rfind("Halon", 0) == 0) halonIndex = static_cast<int>(i);
+    for (size_t i = 0; i < form->Drives().size(); ++i)
+      if (form->Drives()[i].Identify.model.rfind("Halon", 0) == 0) halonIndex = static_cast<int>(i);
     ASSERT_GE(halonIndex, 0);
     form->cboDrives->SetItemIndex(halonIndex);
     form->cboDrivesChange(nullptr);
+    apptest::Settle(*form);
     itemsBefore = Items(*form->cboDrives);
   }
 
@@ -95,7 +96,7 @@ TEST_F(SecureFormatTest, NoDriveSelectedDoesNothing) {
 TEST_F(SecureFormatTest, FrozenDriveIsAskedForAReplugUntilItIsNoLongerFrozen) {
   apptest::UseMachine(FrozenHalon());
   StartOnHalon();
-  ASSERT_TRUE(form->currentDrive->Identify.frozen);
+  ASSERT_TRUE(form->SelectedDrive()->Identify.frozen);
   // First "Continue" without a replug: still frozen, asked again. Then the user replugs
   // and presses "Continue"; the confirmation follows, answered No.
   int questions = 0;
@@ -111,7 +112,7 @@ TEST_F(SecureFormatTest, FrozenDriveIsAskedForAReplugUntilItIsNoLongerFrozen) {
   EXPECT_EQ(dialogs[0].Buttons, (std::vector<std::string>{"Continue", "Cancel"}));
   EXPECT_EQ(dialogs[1].Instruction, dialogs[0].Instruction);
   EXPECT_NE(dialogs[2].Instruction.find("Are you sure you want to do this?"), std::string::npos);
-  EXPECT_FALSE(form->currentDrive->Identify.frozen) << "the re-identify read the new state";
+  EXPECT_FALSE(form->SelectedDrive()->Identify.frozen) << "the re-identify read the new state";
   ExpectUntouched();
 }
 
@@ -419,11 +420,12 @@ TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
     apptest::UseMachine(c.machine);
     Start();
     int index = -1;
-    for (size_t i = 0; i < form->drives.size(); ++i)
-      if (form->drives[i].Identify.model.rfind(c.model, 0) == 0) index = static_cast<int>(i);
+    for (size_t i = 0; i < form->Drives().size(); ++i)
+      if (form->Drives()[i].Identify.model.rfind(c.model, 0) == 0) index = static_cast<int>(i);
     ASSERT_GE(index, 0);
     form->cboDrives->SetItemIndex(index);
     form->cboDrivesChange(nullptr);
+    apptest::Settle(*form);
     dialogs.clear();
     form->lbFormatClick(nullptr);
     const std::vector<std::string> messages = Messages();
@@ -531,6 +533,7 @@ TEST_F(SecureFormatTest, ADriveLockedByAnotherPasswordIsLeftLocked) {
     // Chosen again: not asked again in this run.
     const size_t shown = dialogs.size();
     form->cboDrivesChange(nullptr);
+    apptest::Settle(*form);
     EXPECT_EQ(dialogs.size(), shown);
     TearDown();
     SetUp();

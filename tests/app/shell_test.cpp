@@ -30,8 +30,7 @@ TEST_F(AppTest, NoDiskAtAllEndsWithoutAMessage) {
   apptest::UseMachine(R"({"description": "a PC without disks"})");
   Start();
   EXPECT_TRUE(form->EndedDuringConstruction());
-  EXPECT_TRUE(form->drives.empty());
-  EXPECT_EQ(form->device, nullptr);  // nothing that needs a drive was built
+  EXPECT_TRUE(form->Drives().empty());
   EXPECT_TRUE(dialogs.empty());
 }
 
@@ -56,9 +55,9 @@ TEST_F(AppTest, DemoMachineStartsOnTheFirstDriveWithoutAMessage) {
   apptest::UseMachine("demo");
   Start();
   ASSERT_FALSE(form->EndedDuringConstruction());
-  EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(form->drives.size()));
+  EXPECT_EQ(form->cboDrives->Count(), static_cast<int>(form->Drives().size()));
   EXPECT_EQ(form->cboDrives->ItemIndex(), 0);
-  EXPECT_EQ(form->currentDrive, &form->drives[0]);
+  EXPECT_EQ(form->SelectedDrive(), &form->Drives()[0]);
   EXPECT_GT(form->supportedCount, 0);
   EXPECT_TRUE(form->formCreated);
   EXPECT_TRUE(form->notYetActivated);
@@ -249,6 +248,7 @@ TEST_F(AppTest, ClosingAMessageBoxDoesNotActivateTheWindowAgain) {
   SetForegroundWindow(form->Handle());
   apptest::Pump(300);
   form->ShowTab(3);
+  apptest::Settle(*form);
   const size_t before = dialogs.size();
   form->ShowMessageBox("A question?", 1, "", "", kQuestion);
   apptest::Pump(300);

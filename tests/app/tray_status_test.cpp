@@ -19,6 +19,7 @@ using apptest::IndexOfModel;
 void Select(TfrmMainForm& form, const std::string& model) {
   form.cboDrives->SetItemIndex(IndexOfModel(form, model));
   form.cboDrivesChange(form.cboDrives);
+  apptest::Settle(form);
   PumpUntil([&] { return !form.tmrARS.Enabled; });
 }
 
@@ -42,6 +43,7 @@ TEST_F(AppTest, TrayHintNamesTheSelectedDriveAndFollowsEachRefresh) {
 
   SimAttribute("disk0", 0xC2).raw = 48;
   form->tmrLifeTimer(nullptr);  // the periodic refresh
+  apptest::Settle(*form);
   PumpUntil([&] { return !form->tmrARS.Enabled; });
   EXPECT_EQ(form->RzTrayIcon1.Hint.get(),
             std::string("Kestrel\nQUORVAN ZR-256T3A\nHealth 97 %, Temperature 48") + kDegrees);
@@ -79,6 +81,7 @@ TEST_F(AppTest, TrayBadgeWhileAnyMakersDriveIsWornOrHot) {
 
     c.set(true);
     form->tmrLifeTimer(nullptr);
+    apptest::Settle(*form);
     PumpUntil([&] { return !form->tmrARS.Enabled; });
     EXPECT_EQ(form->RzTrayIcon1.IconIndex.get(), TfrmMainForm::kTrayIconWarned);
 

@@ -102,6 +102,35 @@ TEST_F(ComboBoxTest, SelectionByKeyboardArrivesAsCommandAndChange) {
   EXPECT_EQ(combo->Item(1), "Drive two");
 }
 
+// In the open list the keys only point at items: the choice is one change, made when the list
+// closes on an item (Enter), or when it closes elsewhere than it opened (Esc after moving).
+TEST_F(ComboBoxTest, MovesInTheOpenListAreOneChoiceWhenItCloses) {
+  for (const UINT closeKey : {static_cast<UINT>(VK_RETURN), static_cast<UINT>(VK_ESCAPE)}) {
+    SCOPED_TRACE(closeKey == VK_RETURN ? "Enter" : "Esc");
+    combo->SetItemIndex(0);
+    changes = 0;
+    combo->SetFocus();
+    SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(uitest::PumpUntil(
+        [this] { return SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    uitest::PressKey(VK_DOWN);
+    uitest::PressKey(VK_DOWN);
+    uitest::PumpUntil([this] { return combo->ItemIndex() == 2; }, 2000);
+    uitest::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(changes, 0) << "a move in the open list acted as a choice";
+    uitest::PressKey(closeKey);
+    ASSERT_TRUE(uitest::PumpUntil(
+        [this] { return SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+    uitest::PumpUntil([this] { return changes > 0; }, 2000);
+    if (combo->ItemIndex() == 0) {
+      EXPECT_EQ(changes, 0) << "the list closed where it opened";
+    } else {
+      EXPECT_EQ(changes, 1);
+    }
+    if (closeKey == VK_RETURN) EXPECT_EQ(combo->ItemIndex(), 2);
+  }
+}
+
 TEST_F(ComboBoxTest, RestoredProcedureNoLongerSeesMessages) {
   ReplaceProcedure();
   combo->WindowProc = oldProc;

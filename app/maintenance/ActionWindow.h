@@ -1,0 +1,68 @@
+// What an action of the window (app/maintenance/) asks of the window: its texts and message
+// boxes, the drive chosen in its list, the drive lanes, the one rule that finds an action's
+// drive again before it changes or writes to it, and the busy state that lets one action run
+// at a time. The main window (TfrmMainForm) answers it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/DriveLanes.h"
+#include "disklib/discovery/HardDrive.h"
+#include "maintenance/DriveTarget.h"
+
+// Long operation in progress (`busyOperation`).
+enum BusyOperation : int {
+  kIdle = 0,
+  kScanRead = 1,
+  kScanWrite = 2,
+  kSecureFormat = 3,
+  kFirmwareUpdate = 4,
+  kAcceleratorSwitch = 5,
+};
+
+// ShowMessageBox kinds.
+enum MessageKind : int { kInformation = 1, kQuestion = 2, kError = 3 };
+
+class ActionWindow {
+ public:
+  virtual ~ActionWindow() = default;
+
+  // Text n of the user's language block (UTF-8); empty when the block lacks it.
+  virtual std::string Text(int n) const = 0;
+  // The first string number of the user's language block (30000 English, 31000 Chinese ...).
+  virtual uint16_t LanguageBase() const = 0;
+  // `defaultNo`: a question whose second button is the default (Enter answers No).
+  virtual bool ShowMessageBox(const std::string& text, int id, const std::string& noCaption,
+                              const std::string& yesCaption, int kind, bool defaultNo = false) = 0;
+  // The captions of the action buttons placed again after one of them changed.
+  virtual void ArrangeLocalisedControls() = 0;
+  // The page shown, 1 ... 7.
+  virtual int CurrentTab() const = 0;
+
+  // The record of the drive chosen in the list and its item; nullptr and -1 when none is.
+  // The record belongs to the shown list, which a rescan replaces: an action copies what it
+  // needs before it waits for anything.
+  virtual const _HARD_DRIVE* SelectedDrive() const = 0;
+  virtual int SelectedIndex() const = 0;
+  // Whether the drive of `target` is still the one the window shows.
+  virtual bool IsShownDrive(const DriveTarget& target) const = 0;
+  // The drive list drawn again with the accelerator's marks.
+  virtual void ShowAcceleratorMarks() = 0;
+  // Every drive command and installer question runs on these.
+  virtual DriveLanes& Lanes() = 0;
+  // Right before a step that changes or writes to the drive of `target`: true with its fresh
+  // record in `found` when it is there as the user last confirmed it, or when the user
+  // confirmed it again after being told what changed (the target then is the drive as it is
+  // now); false, with message `goneMessage`, when it is gone or ambiguous, or when the user
+  // declined.
+  virtual bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122) = 0;
+
+  // Whether an action may start now: none runs and no scan is rebuilding the list.
+  virtual bool ActionMayStart() const = 0;
+  // Which action runs (kIdle: none), for the device changes and the other actions to see.
+  virtual void SetBusyOperation(BusyOperation operation) = 0;
+  // The other actions and the drive list withdrawn while the busy operation runs; all
+  // offered again (and the operation idle) with false.
+  virtual void SetActionsBusy(bool busy) = 0;
+};
