@@ -102,7 +102,12 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     }
   }
 
-  // 10-11: the drive lanes and the first scan, waited for until its first drive is
+  // 10: device changes through our procedure, before the first scan: one that comes while
+  // it runs is served by another.
+  oldWindowProc = WindowProc;
+  WindowProc = [this](TMessage& message) { MainWindowProc(message); };
+
+  // 11-12: the drive lanes and the first scan, waited for until its first drive is
   // identified (the rest of the list fills in later); no disk at all ends the program
   // without a word.
   decimalSeparator = UserDecimalSeparator();
@@ -114,10 +119,6 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     endedDuringConstruction_ = true;
     return;
   }
-
-  // 12: device changes through our procedure.
-  oldWindowProc = WindowProc;
-  WindowProc = [this](TMessage& message) { MainWindowProc(message); };
   Application->ProcessMessages();
 }
 
