@@ -9,15 +9,6 @@
 
 namespace {
 
-std::string LoadError(const std::string& json) {
-  try {
-    sim::ParseMachine(json);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
-
 std::string OneDisk(const std::string& members) {
   return R"({"disks": [{"id": "d0", "paths": ["\\\\.\\PhysicalDrive0"], )" + members + "}]}";
 }
@@ -89,7 +80,7 @@ TEST(FixtureValidation, RefusesWhatItWouldMisread) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string error = LoadError(c.json);
+    const std::string error = test::LoadError(c.json);
     for (const auto& part : c.parts) EXPECT_NE(error.find(part), std::string::npos) << error;
   }
 }
@@ -102,7 +93,7 @@ TEST(FixtureValidation, TakesWhatFitsItsField) {
       DeepTree(64),
       HubChain(5),
   };
-  for (const auto& json : cases) EXPECT_EQ(LoadError(json), "(accepted)") << json.substr(0, 80);
+  for (const auto& json : cases) EXPECT_EQ(test::LoadError(json), "(accepted)") << json.substr(0, 80);
 }
 
 // A throw at the command site raises from the driver, as at the other sites: the route

@@ -29,15 +29,6 @@ std::string Machine(const std::string& events, const std::string& d9 = R"("plugg
     "events": [)" + events + "]}";
 }
 
-std::string LoadError(const std::string& json) {
-  try {
-    sim::ParseMachine(json);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
-
 // The disks that answer, in the order the disk interface list gives them.
 std::string Interfaces(sim::Machine& machine) {
   std::string ids;
@@ -124,10 +115,10 @@ TEST(TimedEvents, TheLoaderRefusesWhatNoPcDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string error = LoadError(c.json);
+    const std::string error = test::LoadError(c.json);
     for (const std::string& part : c.parts) EXPECT_NE(error.find(part), std::string::npos) << error;
   }
-  EXPECT_EQ(LoadError(Machine(R"({"at": 0.5, "pull": "d1"}, {"at": 0.7, "plug": "d1"},
+  EXPECT_EQ(test::LoadError(Machine(R"({"at": 0.5, "pull": "d1"}, {"at": 0.7, "plug": "d1"},
                                  {"at": 1, "pull": "d1", "plug": "d9"}, {"at": 2, "pull": "d9"},
                                  {"at": 2, "plug": "d1"})")),
             "(accepted)");
