@@ -12,7 +12,8 @@
 # storm     20 device changes in 2 s
 # scan      the diagnostic scan (a 512 MiB test file)
 # question  secure format's confirmation held open while 8 device changes arrive
-# Screenshots of each scenario's end in artifacts/responsiveness/.
+# Screenshots of each scenario's end, and the probe's list of blocks over 100 ms, in
+# artifacts/responsiveness/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
@@ -47,7 +48,7 @@ act_switch() {
     sleep 1.2
   done
 }
-act_stall() { sleep 20; choose Down; sleep 12; choose Home; }
+act_stall() { sleep 20; choose Down; sleep 30; choose Home; }
 act_closed() { :; }
 act_storm() { :; }
 act_scan() {
@@ -83,10 +84,15 @@ scenario() {
   fi
   wait $watcher || true
   visible && screen "$name"
+  # Every program of the prefix ends with the scenario: a copy still ending (a thread asleep in
+  # a stalled call) would take the next start's hand-over, and its window the probe.
   kill $app 2>/dev/null || true
   wait $app 2>/dev/null || true
-  wait_until 100 bash -c '! xdotool search --name "^Kestrel\$" >/dev/null 2>&1' || true
-  result=$(tr -d '\r' <"$work/$name.txt" | tail -n1)
+  wineserver -k >/dev/null 2>&1 || true
+  timeout 30 wineserver -w >/dev/null 2>&1 || true
+  wineserver -p60 >/dev/null 2>&1 || true
+  tr -d '\r' <"$work/$name.txt" >"$out/$name.txt"
+  result=$(tail -n1 "$out/$name.txt")
   printf '%-9s %s\n' "$name:" "${result:-no answer from the probe}"
 }
 
@@ -95,7 +101,7 @@ for name in "${scenarios[@]}"; do
   case $name in
     idle) scenario idle demo 20 ;;
     switch) scenario switch demo 30 ;;
-    stall) scenario stall stall 75 ;;
+    stall) scenario stall stall 150 ;;
     closed) scenario closed closed 30 ;;
     storm) scenario storm storm 30 ;;
     scan) scenario scan demo 40 ;;

@@ -1,6 +1,6 @@
 // The responsiveness probe (bench/responsiveness.sh): finds Kestrel's main window, sends it
-// WM_NULL every 20 ms for the given seconds and prints the longest time one of them went
-// unanswered, and when. A window whose thread is busy elsewhere answers nothing until it is
+// WM_NULL every 20 ms for the given seconds and prints each time one went unanswered for
+// over 100 ms, then (last line) the longest, and when. A window whose thread is busy elsewhere answers nothing until it is
 // back in its message loop, so that time is the longest the user saw it frozen.
 //   responsiveness-probe.exe SECONDS [WAIT_SECONDS]
 // WAIT_SECONDS: how long to look for the window first (default 60). Exit code 2 when it never
@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
     if (!answered && !IsWindow(window)) break;  // the program ended
     const double took = Now() - sent;
     ++probes;
-    if (took > 0.1) ++over100;
+    if (took > 0.1) {
+      ++over100;
+      std::printf("unanswered %.0f ms from %.2f s\n", took * 1000, sent - start);
+    }
     if (took > longest) {
       longest = took;
       longestAt = sent - start;

@@ -41,10 +41,14 @@ std::string LowerCase(std::string text) {
 class Timeline {
  public:
   explicit Timeline(Machine& machine) {
-    const std::string windowsRoot = machine.system.WindowsFolder().substr(0, 3);
-    for (const Volume& volume : machine.volumes)
-      if (LowerCase(volume.root) == LowerCase(windowsRoot))
+    const std::string windowsRoot = LowerCase(machine.system.WindowsFolder().substr(0, 3));
+    auto windowsVolume = [&](const Volume& volume) {
+      if (LowerCase(volume.root) == windowsRoot)
         windowsDisks_.insert(volume.disks.begin(), volume.disks.end());
+    };
+    for (const Volume& volume : machine.volumes) windowsVolume(volume);
+    for (const auto& pulled : machine.pulledDisks)
+      for (const Volume& volume : pulled.second.volumes) windowsVolume(volume);
     for (const auto& device : machine.devices) {
       const auto* disk = dynamic_cast<const DiskDeviceModel*>(device.get());
       if (!disk) continue;
@@ -54,6 +58,9 @@ class Timeline {
         paths_[disk->id].insert(LowerCase(path));
       place_[disk->id] = disk->id;
       holder_[disk->id] = in ? disk->id : "";
+      if (!in && windowsDisks_.count(disk->id))
+        throw std::runtime_error("disk \"" + disk->id +
+                                 "\" holds the Windows folder: Windows starts from it");
     }
   }
 
