@@ -207,7 +207,9 @@ TEST_F(AppTest, EventsWhileEachRequestIsInFlight) {
         EXPECT_EQ(after, request.shown(*form));
       } else {
         EXPECT_EQ(form->SelectedDrive()->DevicePath, held);
-        if (!request.machineLane) EXPECT_EQ(after, truth);
+        if (!request.machineLane) {
+          EXPECT_EQ(after, truth);
+        }
       }
       AppTest::TearDown();
       AppTest::SetUp();
