@@ -3,7 +3,7 @@
 // FirmwareUpdateTool.cpp.
 #include "app/maintenance/FirmwareUpdate.h"
 
-#include "disklib/device/CommandRoute.h"
+#include "disklib/discovery/DriveRoute.h"
 #include "maintenance/FirmwareService.h"
 #include "maintenance/UpdateFolder.h"
 #include "maintenance/WebPost.h"
@@ -44,20 +44,11 @@ std::string FirmwareUpdate::QueryName() {
   if (!window_.IsSupported(drive)) return "";
   const auto [read, name] = window_.Lanes().Await<std::pair<bool, std::string>>(
       drive.DevicePath, [drive](DriveContext& context) {
-        _COMMAND_ROUTE route;
-        SetBusFlags(route, drive.BusName);
-        route.OsVersion = drive.OsVersion;
-        SCSI_ADDRESS address = drive.ScsiAddress;
-        route.ScsiAddress = &address;
-        route.IsMaster = drive.IsMaster;
-        route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
-        route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
-        uint8_t outRegisters[8] = {}, outPrevious[8] = {};
-        route.OutRegisters = outRegisters;
-        route.OutPreviousRegisters = outPrevious;
-        route.TimeoutSeconds = 60;
+        _HARD_DRIVE record = drive;
+        _COMMAND_ROUTE route = RouteForDrive(record);
         std::string text;
-        const bool ok = context.device.ReadVendorFirmware(drive.DevicePath, context.log, route, text) == 1;
+        const bool ok =
+            context.device.ReadVendorFirmware(record.DevicePath, context.log, route, text) == 1;
         return std::make_pair(ok, text);
       });
   if (!read) return "";

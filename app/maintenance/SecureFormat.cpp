@@ -50,7 +50,8 @@ void SecureFormat::Click() {
   // A second click while a long action runs must not start a second worker on the drive.
   if (!window_.ActionMayStart() || worker) return;
   rememberedIndex_ = window_.SelectedIndex();
-  if (selected->PciBusNumber > 0) return;  // the tab does not offer it; the erase commands are ATA ones
+  // The tab does not offer it on PCIe: the erase commands are ATA ones.
+  if (selected->PciBusNumber > 0) return;
 
   target_ = *selected;
   chosen_ = TargetOf(target_);
