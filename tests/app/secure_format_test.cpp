@@ -52,6 +52,12 @@ class SecureFormatTest : public AppTest {
   void StartOnHalon() {
     Start();
     ASSERT_FALSE(form->EndedDuringConstruction());
+    ChooseHalon();
+  }
+
+  // Chooses the Halon drive in the list as the user would.
+  void ChooseHalon() {
+    halonIndex = -1;
     for (size_t i = 0; i < form->Drives().size(); ++i)
       if (form->Drives()[i].Identify.model.rfind("Halon", 0) == 0) halonIndex = static_cast<int>(i);
     ASSERT_GE(halonIndex, 0);
@@ -538,6 +544,31 @@ TEST_F(SecureFormatTest, ADriveLockedByAnotherPasswordIsLeftLocked) {
     TearDown();
     SetUp();
   }
+}
+
+// A locked drive chosen while another action runs is asked about only once that action is
+// over: no question about a drive opens in the middle of another action.
+TEST_F(SecureFormatTest, ALockedDriveIsAskedAboutOnlyWhileNoActionRuns) {
+  apptest::UseMachine(DemoWithHalon([](json& disk) {
+    disk["identify"]["security"]["enabled"] = true;
+    disk["identify"]["security"]["locked"] = true;
+    disk["security"]["userPassword"] = "owner-secret";
+  }));
+  Start();
+  ASSERT_FALSE(form->EndedDuringConstruction());
+  dialogs.clear();
+  answers = {kSecondButton};  // No, when asked
+  for (const BusyOperation running : {kScanRead, kFirmwareUpdate}) {
+    SCOPED_TRACE(running);
+    form->busyOperation = running;
+    ChooseHalon();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().Instruction;
+  }
+  form->busyOperation = kIdle;
+  ChooseHalon();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(Says(dialogs[0], "This drive is locked with a password")) << dialogs[0].Instruction;
+  EXPECT_TRUE(Drive(kHalon).security.locked);
 }
 
 // A volume mounted in a folder only, on the chosen drive: named in the confirmation, locked
