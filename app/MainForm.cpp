@@ -31,7 +31,8 @@ char UserDecimalSeparator() {
 }  // namespace
 
 TfrmMainForm::TfrmMainForm(const StartInfo& start)
-    : TForm("TfrmMainForm", "Kestrel", 1008, 441), scan(*this, FolderOf(start.programPath)) {
+    : TForm("TfrmMainForm", "Kestrel", 1008, 441), scan(*this, FolderOf(start.programPath)),
+      firmwareUpdate(*this, FolderOf(start.programPath)) {
   PumpWindowMessagesDuringWaits();
   CreateControls();
   DrawPictures();
@@ -200,7 +201,7 @@ void TfrmMainForm::FormActivate() {
 
 void TfrmMainForm::FormDestroy() {
   // The erase worker uses the drive object and the drive record: it ends first.
-  WaitForSecureErase();
+  secureFormat.WaitForWorker();
   scan.Stop();  // a scan never outlives the window, nor leaves its file behind
   lanes.reset();  // waits for the work running on each lane; nothing is delivered after
   myIo.reset();
