@@ -2,6 +2,8 @@
 # PC changed for each benchmark scenario.
 #   scenario_machine NAME FILE: writes the machine to FILE and prints its Windows path.
 # stall:  every ATA command of the system drive (disk0) takes 5 real seconds.
+# slow:   every ATA command of another drive than the system drive (the Halon, disk1) takes
+#         5 real seconds.
 # closed: opening the Tabor drive (disk4) never returns.
 # storm:  the USB drive (disk3) pulled and plugged back 20 times in 2 s, from 15 s after start.
 # plugs:  the Tabor drive (disk4) pulled and plugged back every 2 s from 15 s to 29 s after start
@@ -13,6 +15,10 @@ scenario_machine() {
     stall) python="
 for d in m['disks']:
     if d['id'] == 'disk0':
+        d.setdefault('faults', []).append({'kind': 'stall', 'realSeconds': 5})" ;;
+    slow) python="
+for d in m['disks']:
+    if d['id'] == 'disk1':
         d.setdefault('faults', []).append({'kind': 'stall', 'realSeconds': 5})" ;;
     closed) python="
 for d in m['disks']:

@@ -13,7 +13,7 @@
 # rounds; its ratio to the empty window and this build's ratio to it are printed too.
 # --machine: this build on another simulated PC too, in the same rounds, and its ratio to the
 # demo PC: a scenario of bench/scenario-machines.sh ("stall": the system drive's commands
-# take 5 s each) or a machine file.
+# take 5 s each; "slow": another drive's commands take 5 s each) or a machine file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
