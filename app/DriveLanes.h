@@ -66,6 +66,8 @@ class DriveLanes {
   // the action goes on. Returns what `work` returned.
   template <class Result>
   Result Await(const std::string& lane, std::function<Result(DriveContext&)> work);
+  // The user's decimal separator, which every lane's drive object uses for version texts.
+  char DecimalSeparator() const { return decimalSeparator_; }
 
  private:
   struct Lane {

@@ -187,7 +187,8 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
     SetActionsBusy(true);
   }
 
-  OfferUnlockOfSelectedDrive();  // a drive a cut-short erase left locked
+  // A drive a cut-short erase left locked; never asked about in the middle of an action.
+  if (busyOperation == kIdle) secureFormat.OfferUnlockOfSelectedDrive();
   ShowStatusPending();
   RefreshDriveStatus();
   RefreshTrimState();

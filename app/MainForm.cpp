@@ -31,7 +31,8 @@ char UserDecimalSeparator() {
 }  // namespace
 
 TfrmMainForm::TfrmMainForm(const StartInfo& start)
-    : TForm("TfrmMainForm", "Kestrel", 1008, 441), scan(*this, FolderOf(start.programPath)) {
+    : TForm("TfrmMainForm", "Kestrel", 1008, 441), scan(*this, FolderOf(start.programPath)),
+      firmwareUpdate(*this, FolderOf(start.programPath)) {
   PumpWindowMessagesDuringWaits();
   CreateControls();
   DrawPictures();
@@ -102,7 +103,12 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     }
   }
 
-  // 10-11: the drive lanes and the first scan, waited for until its first drive is
+  // 10: device changes through our procedure, before the first scan: one that comes while
+  // it runs is served by another.
+  oldWindowProc = WindowProc;
+  WindowProc = [this](TMessage& message) { MainWindowProc(message); };
+
+  // 11-12: the drive lanes and the first scan, waited for until its first drive is
   // identified (the rest of the list fills in later); no disk at all ends the program
   // without a word.
   decimalSeparator = UserDecimalSeparator();
@@ -114,10 +120,6 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     endedDuringConstruction_ = true;
     return;
   }
-
-  // 12: device changes through our procedure.
-  oldWindowProc = WindowProc;
-  WindowProc = [this](TMessage& message) { MainWindowProc(message); };
   Application->ProcessMessages();
 }
 
@@ -199,7 +201,7 @@ void TfrmMainForm::FormActivate() {
 
 void TfrmMainForm::FormDestroy() {
   // The erase worker uses the drive object and the drive record: it ends first.
-  WaitForSecureErase();
+  secureFormat.WaitForWorker();
   scan.Stop();  // a scan never outlives the window, nor leaves its file behind
   lanes.reset();  // waits for the work running on each lane; nothing is delivered after
   myIo.reset();

@@ -11,11 +11,10 @@
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
-//   maintenance/*.cpp     secure format, firmware update, controllers and the PCIe link;
-//                         the diagnostic scan and the accelerator are objects of their own
-//                         there (`scan`, `accelerator`), which reach the window through
-//                         ActionWindow (the window-free logic of every action is the
-//                         top-level maintenance/ library)
+//   maintenance/*.cpp     controllers and the PCIe link; the actions, objects of their own
+//                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`), which
+//                         reach the window through ActionWindow (the window-free logic of
+//                         every action is the top-level maintenance/ library)
 #pragma once
 
 #include <windows.h>
@@ -23,7 +22,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +31,8 @@
 #include "app/maintenance/AcceleratorSwitch.h"
 #include "app/maintenance/ActionWindow.h"
 #include "app/maintenance/DiagnosticScan.h"
-#include "app/maintenance/WebCopyDialog.h"
+#include "app/maintenance/FirmwareUpdate.h"
+#include "app/maintenance/SecureFormat.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -43,8 +42,6 @@
 #include "disklib/system/TMyIo.h"
 #include "maintenance/DriveTarget.h"
 #include "maintenance/PciConfig.h"
-#include "maintenance/VolumeLocks.h"
-#include "maintenance/update/UpdateInfo.h"
 #include "ui/ComboBox.h"
 #include "ui/Form.h"
 #include "ui/GlowButton.h"
@@ -62,7 +59,6 @@
 #include "ui/TrayIcon.h"
 
 class TNComboBox;
-class SecureEraseOnWindowThread;
 
 class TfrmMainForm : public ui::TForm, public ActionWindow {
  public:
@@ -130,13 +126,16 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // Replaces the shown list with `snapshot` of scan `generation` (dropped when a newer scan
   // has been asked for): the selected drive is kept by identity, else the first is chosen.
   void InstallDriveList(DriveSnapshotPtr snapshot, int generation);
-  const std::vector<_HARD_DRIVE>& Drives() const { return driveList->drives; }
+  const std::vector<_HARD_DRIVE>& Drives() const override { return driveList->drives; }
+  const std::vector<_VOLUME>& MachineVolumes() const override {
+    return driveList->machineVolumes;
+  }
   void cboDrivesChange(ui::TObject* sender);
   void MainWindowProc(ui::TMessage& message);
   void tmrRescanTimer(ui::TObject* sender);
   void SetActionsBusy(bool busy) override;
   void SetBusyOperation(BusyOperation operation) override { busyOperation = operation; }
-  bool IsSupported(const _HARD_DRIVE& drive) const;
+  bool IsSupported(const _HARD_DRIVE& drive) const override;
   // The record of the drive chosen in the list, in the shown snapshot; nullptr when none is
   // chosen.
   const _HARD_DRIVE* SelectedDrive() const override;
@@ -147,7 +146,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   void ShowAcceleratorMarks() override;
   DriveLanes& Lanes() override { return *lanes; }
   // One text drawn centred over the emptied drive list (while it is rebuilt or erased).
-  void DrawOnDriveList(const std::string& text);
+  void DrawOnDriveList(const std::string& text) override;
 
   // --- Status refresh (DriveStatus.cpp)
   // Asks the selected drive's lane for its status; the tiles show it when it arrives, and
@@ -170,6 +169,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   void btnTab1Click(ui::TObject* sender);
   void ShowTab(int n);
   int CurrentTab() const override { return currentTab; }
+  HWND Owner() const override { return Handle(); }
   void ShowCapacity(double x);
   void ShowFreeSpace(double kib);
   void ShowUsedSpace(double kib);
@@ -209,44 +209,18 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   void lbTrimMouseEnter(ui::TObject* sender);
   void lbTrimMouseLeave(ui::TObject* sender);
 
-  // --- Maintenance (maintenance/)
+  // --- Maintenance (maintenance/): the actions are objects of their own (fields below);
+  // the handlers forward to them.
   bool ActionMayStart() const override { return busyOperation == kIdle && !scanning; }
   // The one target rule of every action (maintenance/TargetCheck.cpp).
-  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122) override;
-  // Every volume of the machine as the last target search found them.
-  std::vector<_VOLUME> searchVolumes;
-  // The shown list with the record of `fresh`'s drive replaced by it (what an action read of
-  // the drive, such as its security state), as a new snapshot.
-  void UpdateListedRecord(const _HARD_DRIVE& fresh);
-  void lbFormatClick(ui::TObject* sender);
-  // Secure format (maintenance/SecureFormat.cpp): the worker's completion; and, for a
-  // window that goes away while the erase runs, the wait for the worker.
-  void SecureEraseDone();
-  void WaitForSecureErase();
-  // The flow between the click and the worker, bound to `eraseTarget`: false when it ended
-  // (with its message) and nothing was sent to the drive.
-  bool ConfirmSecureFormat();
-  bool StartSecureErase();
-  // Finds the chosen drive again (ReconfirmTarget) into `eraseTarget`; false, with message
-  // 92, when it is gone or the user declined it as it is now.
-  bool FindEraseTarget();
-  // Model, serial number, capacity and letters of a drive, for the questions about it.
-  std::string DriveDescription(const _HARD_DRIVE& drive) const;
-  // A drive left locked by a cut-short erase (maintenance/LockedDrive.cpp): asks, unlocks
-  // with the temporary password and removes it; true when the drive is unlocked. The
-  // selected drive is offered once per run when it is chosen.
-  bool OfferUnlock(_HARD_DRIVE& drive);
-  void OfferUnlockOfSelectedDrive();
-  void lbUpdateClick(ui::TObject* sender);
+  bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122,
+                       std::vector<_VOLUME>* machineVolumes = nullptr) override;
+  void UpdateListedRecord(const _HARD_DRIVE& fresh) override;
+  CommandLog& WindowLog() override { return commandLog; }
+  void lbFormatClick(ui::TObject*) { secureFormat.Click(); }
+  void lbUpdateClick(ui::TObject*) { firmwareUpdate.Click(); }
+  // The tray's entry (TrayChrome.cpp): told when none of the maker's drives is there.
   void FWUpdate1Click(ui::TObject* sender);
-  // Firmware update (maintenance/FirmwareUpdate*.cpp).
-  void CheckFirmwareUpdate();
-  std::string FirmwareQueryName();
-  void WebCopy1CopyCancel(ui::TObject* sender);
-  void WebCopy1CopyDone(ui::TObject* sender);
-  void StartWindowsUpdateTool(const std::string& archivePath);
-  void ShellOpen(const std::string& path);
-  void LogFirmware(const std::string& line, uint32_t colour);
   void lbScanClick(ui::TObject*) { scan.Click(); }
   void lbVelocacheClick(ui::TObject*) { accelerator.Click(); }
   void ScanControllers();
@@ -389,21 +363,6 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   std::unique_ptr<TMyIo> myIo;
   std::vector<pci_cfg> pciFunctions;
 
-  // Secure format.
-  int rememberedIndex = -1;
-  _HARD_DRIVE eraseTarget;  // the chosen drive, its own copy: rescans never touch it
-  DriveTarget eraseChosen;  // what the user last confirmed of it
-  VolumeLocks eraseLocks;   // its volumes, locked while it is erased
-  std::set<std::string> lockedDrivesOffered;  // serial numbers asked about this run
-  volatile uint8_t eraseResult = 0;
-  SecureEraseOnWindowThread* eraseWorker = nullptr;
-  std::unique_ptr<DiskDevice> eraseDevice;  // the worker's own drive object
-  // Firmware update: true for the DOS tool, false for the Windows tool.
-  bool firmwareDosTool = false;
-  DriveTarget firmwareTarget;  // the drive whose firmware name was queried
-  _PROGRAM_UPDATE_INFO_ updateInfo;
-  TWebCopy WebCopy1;
-
   // The program's folder with a trailing backslash, and the program file.
   std::string programFolder;
   std::string programPath;
@@ -411,6 +370,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The actions that are objects of their own.
   DiagnosticScan scan;
   AcceleratorSwitch accelerator{*this};
+  SecureFormat secureFormat{*this};
+  FirmwareUpdate firmwareUpdate;
 
  private:
   void CreateControls();          // MainFormLayout.cpp

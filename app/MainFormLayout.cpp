@@ -392,6 +392,7 @@ void TfrmMainForm::CreateControls() {
   cboDrives->Name = "cboDrives";
   cboDrives->SetBounds(10, 42, 520, 38);
   cboDrives->DropDownCount = 6;
+  secureFormat.controls = {lbFormat, lbFormatW, lbClose, cboDrives};
 
   MakeTabRow(*this);
   ReachByKeyboardAndReader(*this);

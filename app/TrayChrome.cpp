@@ -71,3 +71,11 @@ void TfrmMainForm::RefreshTray() {
   }
   RzTrayIcon1.IconIndex = trouble ? kTrayIconWarned : kTrayIconPlain;
 }
+
+void TfrmMainForm::FWUpdate1Click(TObject*) {
+  if (supportedCount == 0) {
+    ShowMessageBox(Text(32), 32, "", "", kInformation);
+    return;
+  }
+  firmwareUpdate.TrayClick();
+}

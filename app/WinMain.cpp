@@ -18,6 +18,7 @@
 
 #ifdef KESTREL_SIMULATED
 #include "platform/sim/Machine.h"
+#include "platform/sim/TimedEventRunner.h"
 #endif
 
 using namespace ui;
@@ -91,6 +92,7 @@ bool LoadSimulatedMachine(std::vector<std::string>& arguments) {
     return false;
   }
   if (language >= 0) sim::Current().system.version.userLanguage = static_cast<uint16_t>(language);
+  sim::StartTimedEvents();  // the machine file's hot-plugs, timed from here
   return true;
 }
 #endif

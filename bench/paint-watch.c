@@ -4,8 +4,8 @@
  * to the X server, once the window is mapped: a look costs some 0.1 ms, where starting xdotool and ImageMagick for each
  * look cost 30 ms or more and rounded every start up to the next look.
  *   paint-watch TITLE WxH+X+Y RRGGBB PROGRAM [ARG...]
- * Exit status 0 when the colour showed, 1 when 15 seconds passed without it. The program is
- * ended either way. */
+ * Exit status 0 when the colour showed, 1 when 15 seconds (or PAINT_WATCH_SECONDS) passed
+ * without it. The program is ended either way. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -78,7 +78,9 @@ int main(int argc, char **argv) {
   Window window = 0;
   int shown = 0;
   const struct timespec pause = {0, 1000000};
-  while (!shown && NowMs() - begin < 15000) {
+  const char *limitText = getenv("PAINT_WATCH_SECONDS");
+  const double limitMs = (limitText ? atof(limitText) : 15) * 1000;
+  while (!shown && NowMs() - begin < limitMs) {
     /* The window is found from the root's map events, not by walking the window tree at
      * each look: that costs two round trips per window, and Wine makes many (list boxes of
      * comboboxes, tooltips). A title set after its window was mapped is caught by

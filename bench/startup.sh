@@ -8,12 +8,20 @@
 # grey. The programs run in turn, one round after another; each round gives one ratio, and
 # the verdict is the median of those ratios with their interquartile range. The load average is printed before and
 # after. Not part of the test command.
-#   bench/startup.sh [RUNS] [BASELINE]   (default 15 runs)
+#   bench/startup.sh [--machine SCENARIO|FILE] [RUNS] [BASELINE]   (default 15 runs)
 # BASELINE: another build's kestrel-sim.exe (an earlier commit's, say), timed in the same
 # rounds; its ratio to the empty window and this build's ratio to it are printed too.
+# --machine: this build on another simulated PC too, in the same rounds, and its ratio to the
+# demo PC: a scenario of bench/scenario-machines.sh ("stall": the system drive's commands
+# take 5 s each; "slow": another drive's commands take 5 s each) or a machine file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec tools/with-display.sh "$0" "$@"; fi
+machine=
+if [ "${1:-}" = --machine ]; then
+  machine=$2
+  shift 2
+fi
 runs=${1:-15}
 baseline=${2:-}
 cmake --build --preset win64 --target kestrel-sim empty-window >/dev/null
@@ -34,7 +42,17 @@ timeout 30 wineserver -w >/dev/null 2>&1 || true
 # be attached: "-p 60" made a server that never ended.
 wineserver -p60 >/dev/null 2>&1 || true
 times=$(mktemp)
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$times"' EXIT
+machine_file=$(mktemp --suffix=.json)
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$times" "$machine_file"' EXIT
+if [ -n "$machine" ] && [ ! -f "$machine" ]; then
+  source tests/e2e/lib.sh
+  source bench/scenario-machines.sh
+  machine=$(scenario_machine "$machine" "$machine_file")
+elif [ -n "$machine" ]; then
+  machine=$(winepath -w "$machine" 2>/dev/null)
+fi
+# A slow machine may take long to paint: the watch waits up to two minutes there.
+[ -n "$machine" ] && export PAINT_WATCH_SECONDS=120
 
 # time_start TITLE GEOMETRY COLOUR PROGRAM: milliseconds until the window is up and the
 # area GEOMETRY (WxH+X+Y in window coordinates) shows COLOUR (#RRGGBB) somewhere, read by
@@ -52,11 +70,13 @@ time_start() {
 # A first start of each fills the caches, as any earlier start of a user's would have.
 programs=(empty kestrel)
 [ -n "$baseline" ] && programs+=(baseline)
+[ -n "$machine" ] && programs+=(machine)
 start_of() {
   case $1 in
     empty) time_start 'Empty window' 20x20+10+10 '#404040' "$empty" ;;
     kestrel) time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel" ;;
     baseline) time_start 'Kestrel' 180x40+24+106 '#009FE8' "$baseline" ;;
+    machine) time_start 'Kestrel' 180x40+24+106 '#009FE8' "$kestrel" --machine "$machine" ;;
   esac
 }
 for program in "${programs[@]}"; do start_of "$program" >/dev/null; done
@@ -76,7 +96,8 @@ for line in open(sys.argv[1]):
     rounds[run][program] = int(ms)
 def quartiles(values):
     return statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
-names = {"empty": "empty window", "kestrel": "kestrel-sim", "baseline": "baseline"}
+names = {"empty": "empty window", "kestrel": "kestrel-sim", "baseline": "baseline",
+         "machine": "other machine"}
 timed = next(iter(rounds.values()))
 for program in [p for p in names if p in timed]:
     times = [r[program] for r in rounds.values()]
@@ -90,4 +111,6 @@ ratio("kestrel", "empty", "; goal: at most 1.2")
 if "baseline" in timed:
     ratio("baseline", "empty")
     ratio("kestrel", "baseline")
+if "machine" in timed:
+    ratio("machine", "kestrel", "; goal: at most 1.5")
 EOF

@@ -4,10 +4,14 @@
 // at a time. The main window (TfrmMainForm) answers it.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/DriveLanes.h"
+#include "disklib/device/CommandLog.h"
 #include "disklib/discovery/HardDrive.h"
 #include "maintenance/DriveTarget.h"
 
@@ -39,12 +43,26 @@ class ActionWindow {
   virtual void ArrangeLocalisedControls() = 0;
   // The page shown, 1 ... 7.
   virtual int CurrentTab() const = 0;
+  // The window, as the owner of an action's own dialogs.
+  virtual HWND Owner() const = 0;
+  // The window's command log, where an action says what it did and why it stopped.
+  virtual CommandLog& WindowLog() = 0;
 
   // The record of the drive chosen in the list and its item; nullptr and -1 when none is.
   // The record belongs to the shown list, which a rescan replaces: an action copies what it
   // needs before it waits for anything.
   virtual const _HARD_DRIVE* SelectedDrive() const = 0;
   virtual int SelectedIndex() const = 0;
+  // The drives of the shown list, and every volume of the machine as its scan found them.
+  virtual const std::vector<_HARD_DRIVE>& Drives() const = 0;
+  virtual const std::vector<_VOLUME>& MachineVolumes() const = 0;
+  // Whether `drive` is one of the maker's, which the actions serve.
+  virtual bool IsSupported(const _HARD_DRIVE& drive) const = 0;
+  // The shown list with the record of `fresh`'s drive replaced by it (what an action read of
+  // the drive, such as its security state).
+  virtual void UpdateListedRecord(const _HARD_DRIVE& fresh) = 0;
+  // One text drawn centred over the emptied drive list (while an action rebuilds it).
+  virtual void DrawOnDriveList(const std::string& text) = 0;
   // Whether the drive of `target` is still the one the window shows.
   virtual bool IsShownDrive(const DriveTarget& target) const = 0;
   // The drive list drawn again with the accelerator's marks.
@@ -55,8 +73,10 @@ class ActionWindow {
   // record in `found` when it is there as the user last confirmed it, or when the user
   // confirmed it again after being told what changed (the target then is the drive as it is
   // now); false, with message `goneMessage`, when it is gone or ambiguous, or when the user
-  // declined.
-  virtual bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122) = 0;
+  // declined. `machineVolumes`, when given, receives every volume of the machine as that
+  // search found them.
+  virtual bool ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage = 122,
+                               std::vector<_VOLUME>* machineVolumes = nullptr) = 0;
 
   // Whether an action may start now: none runs and no scan is rebuilding the list.
   virtual bool ActionMayStart() const = 0;

@@ -1,8 +1,9 @@
 // Firmware update: the query to the firmware web service, the choice of tool and the
 // download. The package's end (unpacking, the tool's check and start) is in
 // FirmwareUpdateTool.cpp.
-#include "app/MainForm.h"
-#include "disklib/device/CommandRoute.h"
+#include "app/maintenance/FirmwareUpdate.h"
+
+#include "disklib/discovery/DriveRoute.h"
 #include "maintenance/FirmwareService.h"
 #include "maintenance/UpdateFolder.h"
 #include "maintenance/WebPost.h"
@@ -13,67 +14,53 @@
 #include "maintenance/update/ToolChoice.h"
 #include "ui/Application.h"
 
-using namespace ui;
+using ui::Application;
 
-void TfrmMainForm::lbUpdateClick(TObject*) {
-  if (!ActionMayStart()) return;  // the list is being rebuilt, or another action runs
-  busyOperation = kFirmwareUpdate;
-  SetActionsBusy(true);
-  CheckFirmwareUpdate();
+void FirmwareUpdate::Click() {
+  if (!window_.ActionMayStart()) return;  // the list is being rebuilt, or another action runs
+  window_.SetBusyOperation(kFirmwareUpdate);
+  window_.SetActionsBusy(true);
+  Check();
 }
 
-// The tray entry checks the selected drive once, as the tab does, and is refused while any
-// long operation runs (the check would offer the actions again in the middle of it).
-void TfrmMainForm::FWUpdate1Click(TObject*) {
-  if (supportedCount == 0) {
-    ShowMessageBox(Text(32), 32, "", "", kInformation);
+void FirmwareUpdate::TrayClick() {
+  // The check would offer the actions again in the middle of another operation.
+  if (!window_.ActionMayStart()) {
+    Log("Firmware update: refused while another operation runs", LogColour::Yellow);
     return;
   }
-  if (!ActionMayStart()) {
-    LogFirmware("Firmware update: refused while another operation runs", LogColour::Yellow);
-    return;
-  }
-  lbUpdateClick(FWUpdate1);
+  Click();
 }
 
-void TfrmMainForm::LogFirmware(const std::string& line, uint32_t colour) {
-  commandLog.push_back({line, colour});
+void FirmwareUpdate::Log(const std::string& line, uint32_t colour) {
+  window_.WindowLog().push_back({line, colour});
 }
 
-std::string TfrmMainForm::FirmwareQueryName() {
-  firmwareTarget = DriveTarget();  // no tool starts without a drive that was queried
-  const _HARD_DRIVE* selected = SelectedDrive();
+std::string FirmwareUpdate::QueryName() {
+  target = DriveTarget();  // no tool starts without a drive that was queried
+  const _HARD_DRIVE* selected = window_.SelectedDrive();
   if (!selected) return "";
   const _HARD_DRIVE drive = *selected;
-  if (!IsSupported(drive)) return "";
-  const auto [read, name] = lanes->Await<std::pair<bool, std::string>>(
+  if (!window_.IsSupported(drive)) return "";
+  const auto [read, name] = window_.Lanes().Await<std::pair<bool, std::string>>(
       drive.DevicePath, [drive](DriveContext& context) {
-        _COMMAND_ROUTE route;
-        SetBusFlags(route, drive.BusName);
-        route.OsVersion = drive.OsVersion;
-        SCSI_ADDRESS address = drive.ScsiAddress;
-        route.ScsiAddress = &address;
-        route.IsMaster = drive.IsMaster;
-        route.CommandBlockBase = static_cast<int32_t>(drive.CommandBlockBase);
-        route.ControlBlockBase = static_cast<int32_t>(drive.ControlBlockBase);
-        uint8_t outRegisters[8] = {}, outPrevious[8] = {};
-        route.OutRegisters = outRegisters;
-        route.OutPreviousRegisters = outPrevious;
-        route.TimeoutSeconds = 60;
+        _HARD_DRIVE record = drive;
+        _COMMAND_ROUTE route = RouteForDrive(record);
         std::string text;
-        const bool ok = context.device.ReadVendorFirmware(drive.DevicePath, context.log, route, text) == 1;
+        const bool ok =
+            context.device.ReadVendorFirmware(record.DevicePath, context.log, route, text) == 1;
         return std::make_pair(ok, text);
       });
   if (!read) return "";
-  firmwareTarget = TargetOf(drive);
+  target = TargetOf(drive);
   return name;
 }
 
-void TfrmMainForm::CheckFirmwareUpdate() {
-  updateInfo = _PROGRAM_UPDATE_INFO_();
-  firmwareDosTool = false;
+void FirmwareUpdate::Check() {
+  updateInfo_ = _PROGRAM_UPDATE_INFO_();
+  dosTool_ = false;
   const FirmwareServiceAddress service = FirmwareService();
-  const std::string path = FirmwareQueryPath(FirmwareQueryName());
+  const std::string path = FirmwareQueryPath(QueryName());
   std::string reply;
   const bool answered =
       !Application->Terminated() && WebPost(service.host, service.port, path, reply, [] {
@@ -81,53 +68,54 @@ void TfrmMainForm::CheckFirmwareUpdate() {
         return !Application->Terminated();
       });
   if (Application->Terminated()) {  // the window was closed during the query
-    LogFirmware("Firmware update: the query ended with the window", LogColour::Yellow);
-    SetActionsBusy(false);
+    Log("Firmware update: the query ended with the window", LogColour::Yellow);
+    window_.SetActionsBusy(false);
     return;
   }
   if (!answered) {
-    LogFirmware("Firmware update: no answer from " + service.host + path, LogColour::Red);
-    ShowMessageBox(Text(45), 45, "", "", kInformation);
-    SetActionsBusy(false);
+    Log("Firmware update: no answer from " + service.host + path, LogColour::Red);
+    window_.ShowMessageBox(window_.Text(45), 45, "", "", kInformation);
+    window_.SetActionsBusy(false);
     return;
   }
-  updateInfo = ParseUpdateReply(reply);
-  const UpdateToolOffer offer = ChooseUpdateTool(updateInfo);
-  const bool plainVersion = IsPlainVersion(updateInfo.Version);
+  updateInfo_ = ParseUpdateReply(reply);
+  const UpdateToolOffer offer = ChooseUpdateTool(updateInfo_);
+  const bool plainVersion = IsPlainVersion(updateInfo_.Version);
   if (!plainVersion)  // it would name a file outside the download folder
-    LogFirmware("Firmware update: version refused: " + updateInfo.Version, LogColour::Red);
+    Log("Firmware update: version refused: " + updateInfo_.Version, LogColour::Red);
   if (!offer.anyTool || !plainVersion) {
-    ShowMessageBox(Text(44), 44, "", "", kInformation);
-    SetActionsBusy(false);
+    window_.ShowMessageBox(window_.Text(44), 44, "", "", kInformation);
+    window_.SetActionsBusy(false);
     return;
   }
   bool proceed = true;
   std::string url = offer.url;
   if (offer.askBoth) {
-    firmwareDosTool = ShowMessageBox(Text(43), 43, "Windows Tool", "DOS Tool", kQuestion);
-    url = ToolUrl(updateInfo, firmwareDosTool);
+    dosTool_ =
+        window_.ShowMessageBox(window_.Text(43), 43, "Windows Tool", "DOS Tool", kQuestion);
+    url = ToolUrl(updateInfo_, dosTool_);
   } else {
-    firmwareDosTool = offer.dosTool;
-    proceed = ShowMessageBox(Text(43), 43, "CANCEL", firmwareDosTool ? "DOS Tool" : "Windows Tool",
-                             kQuestion);
+    dosTool_ = offer.dosTool;
+    proceed = window_.ShowMessageBox(window_.Text(43), 43, "CANCEL",
+                                     dosTool_ ? "DOS Tool" : "Windows Tool", kQuestion);
   }
   if (Application->Terminated()) {  // closed while the question was open
-    LogFirmware("Firmware update: not downloaded, the window was closed", LogColour::Yellow);
-    SetActionsBusy(false);
+    Log("Firmware update: not downloaded, the window was closed", LogColour::Yellow);
+    window_.SetActionsBusy(false);
     return;
   }
   const std::string folder = DownloadFolder(programFolder);
   std::string finding;
   if (proceed && !MakeNewUpdateFolder(folder, finding))
-    LogFirmware("Firmware update: " + folder + ": " + finding, LogColour::Red);
+    Log("Firmware update: " + folder + ": " + finding, LogColour::Red);
   if (!proceed || !finding.empty()) {
-    SetActionsBusy(false);
+    window_.SetActionsBusy(false);
     return;
   }
-  WebCopy1.Items = {{folder, DownloadFileName(updateInfo.Version, firmwareDosTool), url}};
-  WebCopy1.OnCopyCancel = [this](TObject* sender) { WebCopy1CopyCancel(sender); };
-  WebCopy1.OnCopyDone = [this](TObject* sender) { WebCopy1CopyDone(sender); };
-  WebCopy1.Tag = 0;
-  LogFirmware("Firmware update: downloading " + url, LogColour::White);
-  WebCopy1.Execute(Handle());
+  download.Items = {{folder, DownloadFileName(updateInfo_.Version, dosTool_), url}};
+  download.OnCopyCancel = [this](ui::TObject*) { download.Tag = 1; };
+  download.OnCopyDone = [this](ui::TObject*) { DownloadDone(); };
+  download.Tag = 0;
+  Log("Firmware update: downloading " + url, LogColour::White);
+  download.Execute(window_.Owner());
 }

@@ -1,7 +1,8 @@
 // The end of a firmware download: the size test, the DOS package shown, the Windows
 // package unpacked into the download folder (made anew for this update) and its tool
 // started only when the maker signed every program file of the package.
-#include "app/MainForm.h"
+#include "app/maintenance/FirmwareUpdate.h"
+
 #include "maintenance/ToolSignature.h"
 #include "maintenance/UpdateFolder.h"
 #include "maintenance/update/DownloadFiles.h"
@@ -10,43 +11,48 @@
 #include "platform/os.h"
 #include "ui/Application.h"
 
-using namespace ui;
+using ui::Application;
 
-void TfrmMainForm::WebCopy1CopyCancel(TObject*) { WebCopy1.Tag = 1; }
+namespace {
 
-void TfrmMainForm::WebCopy1CopyDone(TObject*) {
+void ShellOpen(const std::string& path) {
+  os::ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+void FirmwareUpdate::DownloadDone() {
   const std::string folder = DownloadFolder(programFolder);
   if (Application->Terminated()) {
     // The window was closed during the download: the copy stopped, and nothing is shown
     // or started for a window that has gone.
-    LogFirmware("Firmware update: the download ended with the window", LogColour::Yellow);
-  } else if (WebCopy1.Tag == 1) {
-    ShowMessageBox(Text(51), 51, "", "", kInformation);
-  } else if (!WebCopy1.Items.empty()) {
-    const TWebCopyItem& item = WebCopy1.Items.front();
+    Log("Firmware update: the download ended with the window", LogColour::Yellow);
+  } else if (download.Tag == 1) {
+    window_.ShowMessageBox(window_.Text(51), 51, "", "", kInformation);
+  } else if (!download.Items.empty()) {
+    const TWebCopyItem& item = download.Items.front();
     const std::string archive = item.TargetDir + "\\" + item.TargetFile;
     const uint32_t size = DownloadedFileSize(archive);
     if (!IsLargeEnoughDownload(size)) {
-      LogFirmware(
-          "Firmware update: download failed or too small (" + std::to_string(size) + " bytes)",
+      Log("Firmware update: download failed or too small (" + std::to_string(size) + " bytes)",
           LogColour::Red);
       ShellOpen(folder);
-    } else if (firmwareDosTool) {
+    } else if (dosTool_) {
       ShellOpen(archive);  // the boot package is for the user to write out, never run here
     } else {
-      StartWindowsUpdateTool(archive);
+      StartWindowsTool(archive);
     }
   }
-  SetActionsBusy(false);
+  window_.SetActionsBusy(false);
 }
 
-void TfrmMainForm::StartWindowsUpdateTool(const std::string& archive) {
+void FirmwareUpdate::StartWindowsTool(const std::string& archive) {
   const std::string folder = DownloadFolder(programFolder);
   const ExtractResult unpacked = ExtractArchive(archive, folder);
   if (unpacked != ExtractResult::kDone) {
-    LogFirmware("Firmware update: " + archive + " not unpacked: " + ExtractResultName(unpacked),
+    Log("Firmware update: " + archive + " not unpacked: " + ExtractResultName(unpacked),
                 LogColour::Red);
-    ShowMessageBox(Text(76), 76, "", "", kInformation);
+    window_.ShowMessageBox(window_.Text(76), 76, "", "", kInformation);
     ShellOpen(folder);
     return;
   }
@@ -62,27 +68,23 @@ void TfrmMainForm::StartWindowsUpdateTool(const std::string& archive) {
     if (file == archive || !IsProgramFileOnDisk(file)) continue;
     std::string finding;
     const bool signedByMaker = IsMakerSigned(file, finding);
-    LogFirmware("Firmware update: " + file + ": " + finding,
+    Log("Firmware update: " + file + ": " + finding,
                 signedByMaker ? LogColour::White : LogColour::Red);
     trusted = trusted && signedByMaker;
   }
   if (!trusted) {
     EmptyFolderExcept(folder, archive);  // nothing of a refused package stays to be run
-    ShowMessageBox(Text(75), 75, "", "", kInformation);
+    window_.ShowMessageBox(window_.Text(75), 75, "", "", kInformation);
     ShellOpen(folder);
     return;
   }
   // The download may have taken minutes: the tool starts only while the drive that was
   // queried is still there as it was.
   _HARD_DRIVE found;
-  if (!ReconfirmTarget(firmwareTarget, found)) {  // a target without a serial is never found
-    LogFirmware("Firmware update: the tool was not started, the drive is not as queried",
+  if (!window_.ReconfirmTarget(target, found)) {  // a target without a serial is never found
+    Log("Firmware update: the tool was not started, the drive is not as queried",
                 LogColour::Red);
     return;
   }
   ShellOpen(tool);
-}
-
-void TfrmMainForm::ShellOpen(const std::string& path) {
-  os::ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

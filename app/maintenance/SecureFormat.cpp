@@ -1,15 +1,9 @@
-// Secure format of the selected drive: the frozen-state loop, the confirmation, the
-// worker and its report.
-//
-// The flow is bound to the drive the user chose, never to "the selected entry": it keeps
-// its own copy of the record (`eraseTarget`) and what the user confirmed of it
-// (`eraseChosen`), counts as busy from the click so that no rescan replaces the window's
-// records while a question is open (the deferred rescan runs once it is over), finds the
-// drive again after every question and asks again when its path, bus or volumes changed,
-// and the library refuses a drive at the path that names another serial. A disk Windows
-// runs from is refused (any disk, while Windows' disks are unknown), and every volume on the
-// drive, letter or not, stays locked and dismounted while it is erased.
-#include "app/MainForm.h"
+// The secure format (SecureFormat.h). A disk Windows runs from is refused (any disk, while
+// Windows' disks are unknown), and every volume on the drive, letter or not, stays locked
+// and dismounted while it is erased.
+#include "app/maintenance/SecureFormat.h"
+
+#include "app/maintenance/DriveDescription.h"
 #include "app/maintenance/SecureEraseOnWindowThread.h"
 #include "disklib/discovery/DriveRoute.h"
 #include "disklib/discovery/DiskNumber.h"
@@ -17,8 +11,6 @@
 #include "disklib/discovery/MachineVolumes.h"
 #include "disklib/discovery/Texts.h"
 #include "maintenance/SystemVolumes.h"
-
-using namespace ui;
 
 namespace {
 
@@ -50,125 +42,111 @@ int WindowsDiskRefusal(const _HARD_DRIVE& drive, const std::vector<_VOLUME>& mac
 
 }  // namespace
 
-std::string TfrmMainForm::DriveDescription(const _HARD_DRIVE& drive) const {
-  // Letters one after the other ("C:D:"), then each mount folder.
-  std::string letters, folders;
-  for (const _VOLUME& volume : drive.Volumes)
-    for (const std::string& path : volume.Paths)
-      if (IsLetterRoot(path))
-        letters += VolumeInText(path);
-      else
-        folders += " " + path;
-  std::string description = text::Trim(drive.Identify.model) + "\nS/N " +
-                            text::Trim(drive.Identify.serialNumber) + "\n" +
-                            std::to_string(drive.Identify.capacityGB) + " GB";
-  const std::string paths = letters.empty() && !folders.empty() ? folders.substr(1)
-                                                                : letters + folders;
-  if (!paths.empty()) description += "  [" + paths + "]";
-  return description;
-}
+SecureFormat::~SecureFormat() { WaitForWorker(); }
 
-void TfrmMainForm::lbFormatClick(TObject*) {
-  const _HARD_DRIVE* selected = SelectedDrive();
+void SecureFormat::Click() {
+  const _HARD_DRIVE* selected = window_.SelectedDrive();
   if (!selected) return;
   // A second click while a long action runs must not start a second worker on the drive.
-  if (!ActionMayStart() || eraseWorker) return;
-  rememberedIndex = cboDrives->ItemIndex();
-  isPcie = selected->PciBusNumber > 0;
-  if (isPcie) return;  // the tab does not offer it; the erase commands are ATA ones
+  if (!window_.ActionMayStart() || worker) return;
+  rememberedIndex_ = window_.SelectedIndex();
+  // The tab does not offer it on PCIe: the erase commands are ATA ones.
+  if (selected->PciBusNumber > 0) return;
 
-  eraseTarget = *selected;
-  eraseChosen = TargetOf(eraseTarget);
-  busyOperation = kSecureFormat;  // device changes wait from here on
-  if (!ConfirmSecureFormat() || !StartSecureErase()) busyOperation = kIdle;
+  target_ = *selected;
+  chosen_ = TargetOf(target_);
+  window_.SetBusyOperation(kSecureFormat);  // device changes wait from here on
+  if (!Confirm() || !StartErase()) window_.SetBusyOperation(kIdle);
 }
 
-bool TfrmMainForm::ConfirmSecureFormat() {
+bool SecureFormat::Confirm() {
   std::string named;
-  if (const int refusal = WindowsDiskRefusal(eraseTarget, driveList->machineVolumes, named)) {
-    ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
+  if (const int refusal = WindowsDiskRefusal(target_, window_.MachineVolumes(), named)) {
+    window_.ShowMessageBox(WithVolume(window_.Text(refusal), named), refusal, "", "", kError);
     return false;
   }
-  if (eraseTarget.Identify.securityEnabled128 && eraseTarget.Identify.locked &&
-      (!OfferUnlock(eraseTarget) || !FindEraseTarget()))
+  if (target_.Identify.securityEnabled128 && target_.Identify.locked &&
+      (!OfferUnlock(target_) || !FindTarget()))
     return false;
-  while (eraseTarget.Identify.frozen) {
-    if (!ShowMessageBox(Text(42), 42, Text(51), Text(14), kQuestion)) return false;
-    if (!FindEraseTarget()) return false;
+  while (target_.Identify.frozen) {
+    if (!window_.ShowMessageBox(window_.Text(42), 42, window_.Text(51), window_.Text(14),
+                                kQuestion))
+      return false;
+    if (!FindTarget()) return false;
   }
-  if (!ShowMessageBox(Text(15) + "\n\n" + DriveDescription(eraseTarget), 15, "", "", kQuestion,
-                      true))
+  if (!window_.ShowMessageBox(window_.Text(15) + "\n\n" + DriveDescription(target_), 15, "", "",
+                              kQuestion, true))
     return false;
   // The question was open long enough for a replug: the drive is found once more.
-  return FindEraseTarget();
+  return FindTarget();
 }
 
-bool TfrmMainForm::FindEraseTarget() {
-  if (!ReconfirmTarget(eraseChosen, eraseTarget, 92)) return false;
+bool SecureFormat::FindTarget() {
+  if (!window_.ReconfirmTarget(chosen_, target_, 92, &machineVolumes_)) return false;
   // The window's record of the same drive shows what was read (its security state).
-  UpdateListedRecord(eraseTarget);
+  window_.UpdateListedRecord(target_);
   return true;
 }
 
-bool TfrmMainForm::StartSecureErase() {
+bool SecureFormat::StartErase() {
   // Checked again on the volumes found last: a replug may have brought other letters.
   std::string named;
-  if (const int refusal = WindowsDiskRefusal(eraseTarget, searchVolumes, named)) {
-    ShowMessageBox(WithVolume(Text(refusal), named), refusal, "", "", kError);
+  if (const int refusal = WindowsDiskRefusal(target_, machineVolumes_, named)) {
+    window_.ShowMessageBox(WithVolume(window_.Text(refusal), named), refusal, "", "", kError);
     return false;
   }
   // A volume whose disks are unknown may lie on this drive, and it would not be locked.
-  for (const _VOLUME& volume : searchVolumes)
+  for (const _VOLUME& volume : machineVolumes_)
     if (!volume.DisksKnown) {
-      ShowMessageBox(WithVolume(Text(98), VolumeShownName(volume)), 98, "", "", kError);
+      window_.ShowMessageBox(WithVolume(window_.Text(98), VolumeShownName(volume)), 98, "", "",
+                             kError);
       return false;
     }
-  const std::vector<_VOLUME> volumes = eraseTarget.Volumes;
-  const auto [locked, refused] = lanes->Await<std::pair<bool, std::string>>(
+  const std::vector<_VOLUME> volumes = target_.Volumes;
+  const auto [locked, refused] = window_.Lanes().Await<std::pair<bool, std::string>>(
       DriveLanes::kMachine, [this, volumes](DriveContext& context) {
         std::string name;
-        const bool all = eraseLocks.LockAll(volumes, context.log, name);
+        const bool all = locks_.LockAll(volumes, context.log, name);
         return std::make_pair(all, name);
       });
   if (!locked) {
-    ShowMessageBox(WithVolume(Text(91), refused), 91, "", "", kError);
+    window_.ShowMessageBox(WithVolume(window_.Text(91), refused), 91, "", "", kError);
     return false;
   }
 
-  eraseDevice = std::make_unique<DiskDevice>();
-  eraseDevice->decimalSeparator = decimalSeparator;
-  const SecureEraseRequest request =
-      SecureEraseRequestFor(eraseDevice.get(), &eraseTarget, &eraseResult);
-  eraseResult = 0;
-  cboDrives->Enabled = false;
-  cboDrives->Clear();
-  DrawOnDriveList("SECURE FORMAT ...");
-  busyOperation = kSecureFormat;
-  SetActionsBusy(true);
-  eraseWorker = new SecureEraseOnWindowThread(request, [this] { SecureEraseDone(); });
-  lbFormat->Visible = false;
-  lbFormatW->Font.Color = 0x808080;
-  lbClose->Visible = false;
+  device_ = std::make_unique<DiskDevice>();
+  device_->decimalSeparator = window_.Lanes().DecimalSeparator();
+  const SecureEraseRequest request = SecureEraseRequestFor(device_.get(), &target_, &result_);
+  result_ = 0;
+  controls.drives->Enabled = false;
+  controls.drives->Clear();
+  window_.DrawOnDriveList("SECURE FORMAT ...");
+  window_.SetBusyOperation(kSecureFormat);
+  window_.SetActionsBusy(true);
+  worker = new SecureEraseOnWindowThread(request, [this] { Done(); });
+  controls.click->Visible = false;
+  controls.caption->Font.Color = 0x808080;
+  controls.close->Visible = false;
   return true;
 }
 
-void TfrmMainForm::SecureEraseDone() {
-  eraseWorker = nullptr;
-  eraseLocks.Release();
-  for (const _HARD_DRIVE& drive : Drives()) cboDrives->AddItem(DriveListText(drive));
-  cboDrives->SetItemIndex(rememberedIndex);
-  if (eraseResult == Result::Pass)
-    ShowMessageBox(Text(16), 16, "", "", kInformation);
-  else if (eraseResult == Result::SerialNumberMismatch)
-    ShowMessageBox(Text(92), 92, "", "", kError);
+void SecureFormat::Done() {
+  worker = nullptr;
+  locks_.Release();
+  for (const _HARD_DRIVE& drive : window_.Drives()) controls.drives->AddItem(DriveListText(drive));
+  controls.drives->SetItemIndex(rememberedIndex_);
+  if (result_ == Result::Pass)
+    window_.ShowMessageBox(window_.Text(16), 16, "", "", kInformation);
+  else if (result_ == Result::SerialNumberMismatch)
+    window_.ShowMessageBox(window_.Text(92), 92, "", "", kError);
   else
-    ShowMessageBox(Text(17), 17, "", "", kError);
-  SetActionsBusy(false);
+    window_.ShowMessageBox(window_.Text(17), 17, "", "", kError);
+  window_.SetActionsBusy(false);
 }
 
-void TfrmMainForm::WaitForSecureErase() {
-  if (!eraseWorker) return;
-  eraseWorker->WaitAndAbandon();
-  eraseWorker = nullptr;
-  eraseLocks.Release();
+void SecureFormat::WaitForWorker() {
+  if (!worker) return;
+  worker->WaitAndAbandon();
+  worker = nullptr;
+  locks_.Release();
 }

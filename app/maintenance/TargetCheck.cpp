@@ -2,9 +2,11 @@
 // the drive the user chose is found again with a scan of the action's own, and the step goes
 // on only when it is there as the user last confirmed it.
 #include "app/MainForm.h"
+#include "app/maintenance/DriveDescription.h"
 #include "maintenance/DriveTarget.h"
 
-bool TfrmMainForm::ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage) {
+bool TfrmMainForm::ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int goneMessage,
+                                   std::vector<_VOLUME>* machineVolumes) {
   for (;;) {
     const DriveTarget sought = target;
     const auto [search, volumes] = lanes->Await<std::pair<TargetSearch, std::vector<_VOLUME>>>(
@@ -12,7 +14,7 @@ bool TfrmMainForm::ReconfirmTarget(DriveTarget& target, _HARD_DRIVE& found, int 
           TargetSearch found = FindTarget(*context.enumerator, sought, context.log);
           return std::make_pair(std::move(found), context.enumerator->MachineVolumes());
         });
-    searchVolumes = volumes;
+    if (machineVolumes) *machineVolumes = volumes;
     if (search.outcome == TargetSearch::kFound) {
       found = search.drive;
       return true;

@@ -36,9 +36,11 @@ FaultKind ParseFaultKind(const std::string& text) {
 
 bool FaultApplies(FaultSite site, FaultKind kind) {
   switch (site) {
-    case FaultSite::Open: return kind == FaultKind::Fail || kind == FaultKind::Throw;
+    case FaultSite::Open:
+      return kind == FaultKind::Fail || kind == FaultKind::Throw || kind == FaultKind::Stall;
     case FaultSite::Ioctl:
-      return kind == FaultKind::Fail || kind == FaultKind::Throw || kind == FaultKind::Unplug;
+      return kind == FaultKind::Fail || kind == FaultKind::Throw || kind == FaultKind::Unplug ||
+             kind == FaultKind::Stall;
     case FaultSite::Command: return true;
   }
   return false;

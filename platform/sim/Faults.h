@@ -15,7 +15,8 @@ enum class FaultKind {
   Error,         // the drive sets ERR (and ABRT) in the status
   NoData,        // the command "succeeds" but no data reaches the buffer
   BadChecksum,   // identify data with a wrong 0xA5 checksum byte
-  Stall,         // the command completes after `seconds` of simulated time
+  Stall,         // the open, control call or command completes after `seconds` of simulated
+                 // time, and after `realSeconds` of real time for the calling thread
   Short,         // the driver returns fewer bytes than the request structure
   Garbage,       // data-in is filled with noise
   Zeros,         // data-in is all zeros
@@ -33,6 +34,7 @@ struct FaultRule {
   uint32_t ioctl = 0;       // control code for Ioctl faults, 0 for any
   uint32_t error = 31;      // system error for Fail (ERROR_GEN_FAILURE)
   double seconds = 0;       // for Stall
+  double realSeconds = 0;   // for Stall: real time the caller waits (outside the machine lock)
   int times = -1;           // how often it fires; -1 for always
   int skip = 0;             // matching events to let pass first
   std::vector<uint8_t> data;  // for Replace
@@ -51,7 +53,7 @@ class FaultList {
 
 FaultKind ParseFaultKind(const std::string& text);
 // Whether a fault of `kind` does something at `site`: an open or a control call can only
-// fail, throw or (a control call) unplug; a command takes every kind.
+// fail, throw, stall or (a control call) unplug; a command takes every kind.
 bool FaultApplies(FaultSite site, FaultKind kind);
 FaultSite ParseFaultSite(const std::string& text);
 

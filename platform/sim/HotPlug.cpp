@@ -10,6 +10,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/sim/VolumeDevice.h"
 
@@ -35,8 +36,11 @@ std::vector<std::string> RootsOf(const std::vector<Volume>& volumes) {
 
 #ifdef _WIN32
 // The broadcast records live as long as the process: a posted message carries a pointer.
+// Notices are posted from the window's thread and from the timed-event thread alike.
 const DEV_BROADCAST_VOLUME* VolumeRecord(const std::string& root) {
+  static std::mutex mutex;
   static std::vector<std::unique_ptr<DEV_BROADCAST_VOLUME>> records;
+  std::lock_guard<std::mutex> guard(mutex);
   auto record = std::make_unique<DEV_BROADCAST_VOLUME>();
   record->dbcv_size = sizeof(DEV_BROADCAST_VOLUME);
   record->dbcv_devicetype = DBT_DEVTYP_VOLUME;
@@ -144,6 +148,18 @@ bool PlugDisk(Machine& machine, const std::string& diskId) {
   machine.PathsChanged();
   machine.Log(diskId, "plugged in");
   return true;
+}
+
+bool ReplaceDisk(Machine& machine, const std::string& outId, const std::string& inId) {
+  if (outId == inId || !machine.pulledDisks.count(inId) || !PullDisk(machine, outId))
+    return false;
+  const PulledDisk& old = machine.pulledDisks[outId];
+  PulledDisk& fresh = machine.pulledDisks[inId];
+  fresh.parent = old.parent;
+  fresh.childPosition = old.childPosition;
+  fresh.interfacePosition = old.interfacePosition;
+  if (fresh.node >= 0) machine.tree.nodes[fresh.node].parent = old.parent;
+  return PlugDisk(machine, inId);
 }
 
 void PostDeviceChange(bool arrival, const std::vector<std::string>& volumeRoots) {

@@ -14,6 +14,15 @@ namespace sim {
 bool PullDisk(Machine& machine, const std::string& diskId);
 // Plugs a pulled disk back in where it was. False when it is not out.
 bool PlugDisk(Machine& machine, const std::string& diskId);
+// Pulls disk `outId` and plugs the pulled disk `inId` into its place (its port, its position
+// among the disks). False, changing nothing, unless `outId` is in and `inId` is out.
+bool ReplaceDisk(Machine& machine, const std::string& outId, const std::string& inId);
+
+// What Windows broadcasts for one change: the node change, and the volumes that came or went.
+struct DeviceNotice {
+  bool arrival = false;
+  std::vector<std::string> volumeRoots;
+};
 
 // Posts WM_DEVICECHANGE to every top-level window of this process: DBT_DEVNODES_CHANGED,
 // then a volume arrival (or removal) for each root ("E:\") given.

@@ -133,6 +133,7 @@ bool Machine::RunAta(DiskDeviceModel& disk, AtaRequest& request, AtaOutcome& out
       break;
     case FaultKind::Stall:
       clock.AdvanceSeconds(fault->seconds);
+      PendingRealSeconds() += fault->realSeconds;
       break;
     case FaultKind::Short:
       shortReturn = true;

@@ -21,6 +21,7 @@
 #include "platform/sim/PulledDisk.h"
 #include "platform/sim/StorageIdentity.h"
 #include "platform/sim/SystemState.h"
+#include "platform/sim/TimedEvent.h"
 #include "platform/sim/VirtualClock.h"
 #include "platform/sim/Volumes.h"
 #include "platform/wintypes.h"
@@ -119,6 +120,7 @@ class Machine {
   SystemState system;
   std::map<std::string, PulledDisk> pulledDisks;  // by disk id (HotPlug.cpp)
   std::map<uintptr_t, size_t> volumeSearches;    // FindFirstVolumeW handle -> next volume
+  std::vector<TimedEvent> timedEvents;           // in time order (TimedEventLoader.cpp)
 
   // Paths are looked up through an index, rebuilt when devices are added; code that adds
   // a path to a device already in the list calls PathsChanged().

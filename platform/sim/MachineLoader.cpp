@@ -57,6 +57,9 @@ void ParseFaults(const json& j, FaultList& faults) {
     rule.ioctl = Get<uint32_t>(f, "ioctl", 0);
     rule.error = Get<uint32_t>(f, "error", ERROR_GEN_FAILURE);
     rule.seconds = Seconds(f, "seconds", 0.0);
+    rule.realSeconds = Seconds(f, "realSeconds", 0.0);
+    if (rule.realSeconds > 0 && rule.kind != FaultKind::Stall)
+      throw MemberError("realSeconds", "is the real time of a \"stall\" fault only");
     rule.times = Get<int>(f, "times", -1);
     if (rule.times < -1) throw MemberError("times", "is -1 (always) or a count");
     rule.skip = Get<uint32_t>(f, "skip", 0);
@@ -148,6 +151,7 @@ std::unique_ptr<Machine> ParseMachine(const std::string& jsonText) {
     ParseUsbStack(root, *machine);
     ParseSystem(root, *machine);
     RegisterFsutil(*machine);
+    ParseTimedEvents(root, *machine);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("machine fixture is malformed: ") + e.what());
   }

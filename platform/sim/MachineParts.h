@@ -27,5 +27,8 @@ void DefaultSystemPartition(Machine& machine);
 void ParseDeviceTree(const nlohmann::json& root, Machine& machine);
 // Top-level "usb" (UsbLoader.cpp).
 void ParseUsbStack(const nlohmann::json& root, Machine& machine);
+// Top-level "events" and the disks' "plugged", once the rest of the machine stands
+// (TimedEventLoader.cpp).
+void ParseTimedEvents(const nlohmann::json& root, Machine& machine);
 
 }  // namespace sim

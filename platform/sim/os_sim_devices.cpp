@@ -10,32 +10,70 @@
 
 namespace os {
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                   DWORD, HANDLE) {
+namespace {
+
+// One pass of opening a device path under the machine's lock.
+struct OpenStep {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  double waitSeconds = 0;  // real time the open blocks before its second pass
+};
+
+// The first pass applies the device's open faults; a real-time stall ends it with the time
+// to wait, and the second pass then opens whatever the path leads to by that time (a disk
+// pulled out meanwhile is gone, as on a real PC).
+OpenStep OpenDevicePath(LPCSTR fileName, bool firstPass) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
+  OpenStep step;
+  sim::Device* device = fileName ? machine.FindByPath(fileName) : nullptr;
+  if (!device || device->unplugged) {
+    machine.Log(fileName ? fileName : "", "open failed: no such device");
+    step.error = ERROR_FILE_NOT_FOUND;
+    return step;
+  }
+  const sim::FaultRule* fault =
+      firstPass ? device->faults.Take(sim::FaultSite::Open, -1, 0) : nullptr;
+  if (fault && fault->kind == sim::FaultKind::Stall) {
+    machine.Log(device->id, "open fault: stalls");
+    machine.clock.AdvanceSeconds(fault->seconds);
+    step.waitSeconds = fault->realSeconds;
+    if (step.waitSeconds > 0) return step;
+  } else if (fault) {
+    machine.Log(device->id, "open fault: error " + std::to_string(fault->error));
+    if (fault->kind == sim::FaultKind::Throw) {
+      SetLastError(fault->error);
+      throw std::runtime_error("simulated open fault");
+    }
+    step.error = fault->error;
+    return step;
+  }
+  step.handle = machine.Open(device);
+  return step;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
   // "X:\..." names a file of the simulated folders; device paths begin with "\\".
   if (fileName && std::strlen(fileName) > 2 && fileName[1] == ':') {
+    std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+    sim::Machine& machine = sim::Current();
     sim::Device* file =
         sim::OpenFileModel(machine, sim::FileSystemPath(machine, fileName), disposition);
     if (!file) return INVALID_HANDLE_VALUE;
     SetLastError(ERROR_SUCCESS);
     return machine.Open(file);
   }
-  sim::Device* device = fileName ? machine.FindByPath(fileName) : nullptr;
-  if (!device || device->unplugged) {
-    machine.Log(fileName ? fileName : "", "open failed: no such device");
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+  OpenStep step = OpenDevicePath(fileName, true);
+  if (step.waitSeconds > 0) {
+    // The open blocks the calling thread only: the machine stays free for other threads.
+    std::this_thread::sleep_for(std::chrono::duration<double>(step.waitSeconds));
+    step = OpenDevicePath(fileName, false);
   }
-  if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Open, -1, 0)) {
-    machine.Log(device->id, "open fault: error " + std::to_string(fault->error));
-    SetLastError(fault->error);
-    if (fault->kind == sim::FaultKind::Throw) throw std::runtime_error("simulated open fault");
-    return INVALID_HANDLE_VALUE;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return machine.Open(device);
+  SetLastError(step.error);
+  return step.handle;
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -65,7 +103,13 @@ BOOL DeviceIoControlLocked(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, L
     error = ERROR_DEVICE_NOT_CONNECTED;
     return FALSE;
   }
-  if (const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code)) {
+  const sim::FaultRule* fault = device->faults.Take(sim::FaultSite::Ioctl, -1, code);
+  if (fault && fault->kind == sim::FaultKind::Stall) {
+    // The call runs, and its caller waits besides (after the lock is released).
+    machine.Log(device->id, "control fault: stalls");
+    machine.clock.AdvanceSeconds(fault->seconds);
+    sim::PendingRealSeconds() += fault->realSeconds;
+  } else if (fault) {
     machine.Log(device->id, "control fault: error " + std::to_string(fault->error));
     if (fault->kind == sim::FaultKind::Throw) {
       SetLastError(fault->error);

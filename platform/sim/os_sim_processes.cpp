@@ -145,6 +145,16 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+#ifdef _WIN32
+  // A real program is waited for without the machine's lock: other threads (the window's,
+  // while a worker waits for an installer) go on using the machine meanwhile.
+  HANDLE realProcess = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+    if (auto* real = sim::Resolve<sim::RealProcessModel>(handle)) realProcess = real->process;
+  }
+  if (realProcess) return ::WaitForSingleObject(realProcess, milliseconds);
+#endif
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());
   sim::Machine& machine = sim::Current();
   auto* process = sim::Resolve<sim::ProcessModel>(handle);
@@ -152,10 +162,6 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-#ifdef _WIN32
-  if (auto* real = dynamic_cast<sim::RealProcessModel*>(process))
-    return ::WaitForSingleObject(real->process, milliseconds);
-#endif
   if (process->Ended(machine)) return WAIT_OBJECT_0;
   const int64_t left = process->endsAt - machine.clock.Now();
   const int64_t limit = static_cast<int64_t>(milliseconds) * (sim::VirtualClock::kFrequency / 1000);

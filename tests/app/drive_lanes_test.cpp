@@ -11,6 +11,7 @@
 
 #include "platform/sim/HotPlug.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/TimedEventRunner.h"
 #include "tests/app/AppTest.h"
 
 using apptest::AppTest;
@@ -206,12 +207,31 @@ TEST_F(AppTest, EventsWhileEachRequestIsInFlight) {
         EXPECT_EQ(after, request.shown(*form));
       } else {
         EXPECT_EQ(form->SelectedDrive()->DevicePath, held);
-        if (!request.machineLane) EXPECT_EQ(after, truth);
+        if (!request.machineLane) {
+          EXPECT_EQ(after, truth);
+        }
       }
       AppTest::TearDown();
       AppTest::SetUp();
     }
   }
+}
+
+// A drive pulled while the window is still being made, its first scan held up by a slow first
+// drive, is not listed once the window is up.
+TEST_F(AppTest, ADrivePulledDuringTheFirstScanLeavesTheList) {
+  apptest::UseMachine(apptest::DemoWith([](nlohmann::json& machine) {
+    machine["disks"][0]["faults"] = {
+        {{"site", "open"}, {"kind", "stall"}, {"realSeconds", 0.6}, {"times", 1}}};
+    machine["events"] = {{{"at", 0.2}, {"pull", "disk3"}}};
+  }));
+  sim::StartTimedEvents();  // the pull comes while the window waits for its first drive
+  Start();
+  EXPECT_TRUE(PumpUntil([&] {
+    return apptest::Settle(*form) && !form->tmrRescan.Enabled &&
+           apptest::IndexOfModel(*form, "QUORVAN ZR-128T3R") < 0;
+  }, 30000)) << "the device change during the first scan was dropped";
+  EXPECT_GE(apptest::IndexOfModel(*form, "QUORVAN ZR-256T3A"), 0);
 }
 
 }  // namespace

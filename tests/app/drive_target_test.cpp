@@ -139,7 +139,7 @@ TEST_F(AppTest, TwinSwappedInDuringTheConfirmationIsAskedAboutAgain) {
     EXPECT_NE(question.find("bus: ATA -> USB"), std::string::npos) << question;
     EXPECT_NE(question.find("volumes: F:\\ -> G:\\"), std::string::npos) << question;
     EXPECT_EQ(SecurityCommandsReceived("disk3"), 0);
-    EXPECT_EQ(form->eraseWorker, nullptr);
+    EXPECT_EQ(form->secureFormat.worker, nullptr);
     EXPECT_EQ(form->busyOperation, kIdle);
     EXPECT_EQ(Asked(dialogs, "The drive you chose is no longer found, or another drive"),
               answer == ui::TTaskDialog::FirstButton)

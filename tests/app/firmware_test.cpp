@@ -76,7 +76,7 @@ class FirmwareTest : public apptest::AppTest {
     fs::create_directories(program_);
     apptest::UseMachine("demo");
     Start();
-    form->programFolder = program_.string() + "\\";
+    form->firmwareUpdate.programFolder = program_.string() + "\\";
   }
 
   void Reply(const std::string& text) {
@@ -118,7 +118,7 @@ class FirmwareTest : public apptest::AppTest {
     return opened;
   }
   std::string Download(const std::string& name = "") const {
-    return form->programFolder + "download" + (name.empty() ? "" : "\\" + name);
+    return form->firmwareUpdate.programFolder + "download" + (name.empty() ? "" : "\\" + name);
   }
   void Sign(const std::string& fileName, const std::string& signer) {
     sim::Current().system.signedFiles[sim::Lower(fileName)] = signer;
@@ -176,7 +176,7 @@ TEST_F(FirmwareTest, TheQueryCarriesTheEncodedNameAndTheFormHeaders) {
   ClickUpdate();
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
-  const std::string name = form->FirmwareQueryName();
+  const std::string name = form->firmwareUpdate.QueryName();
   ASSERT_FALSE(name.empty());  // the demo machine's first drive is the maker's
   EXPECT_EQ(requests[0]["method"], "POST");
   EXPECT_EQ(requests[0]["path"], FirmwareQueryPath(name));

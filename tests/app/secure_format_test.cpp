@@ -52,6 +52,12 @@ class SecureFormatTest : public AppTest {
   void StartOnHalon() {
     Start();
     ASSERT_FALSE(form->EndedDuringConstruction());
+    ChooseHalon();
+  }
+
+  // Chooses the Halon drive in the list as the user would.
+  void ChooseHalon() {
+    halonIndex = -1;
     for (size_t i = 0; i < form->Drives().size(); ++i)
       if (form->Drives()[i].Identify.model.rfind("Halon", 0) == 0) halonIndex = static_cast<int>(i);
     ASSERT_GE(halonIndex, 0);
@@ -64,7 +70,7 @@ class SecureFormatTest : public AppTest {
   // Pumps until the worker has reported (or `seconds` of real time have passed).
   void WaitForWorker(double seconds = 20) {
     const DWORD start = GetTickCount();
-    while (form->eraseWorker && GetTickCount() - start < seconds * 1000) apptest::Pump(20);
+    while (form->secureFormat.worker && GetTickCount() - start < seconds * 1000) apptest::Pump(20);
   }
 
   void ExpectUntouched() {
@@ -73,7 +79,7 @@ class SecureFormatTest : public AppTest {
     EXPECT_EQ(Items(*form->cboDrives), itemsBefore);
     EXPECT_EQ(form->cboDrives->ItemIndex(), halonIndex);
     EXPECT_TRUE(form->cboDrives->Enabled);
-    EXPECT_EQ(form->eraseWorker, nullptr);
+    EXPECT_EQ(form->secureFormat.worker, nullptr);
     EXPECT_FALSE(Drive(kHalon).security.userDataErased);
   }
 
@@ -154,7 +160,7 @@ TEST_F(SecureFormatTest, SuccessfulEraseKeepsTheListAndSelectionAndErasesTheDriv
 
   form->lbFormatClick(nullptr);
   ASSERT_EQ(dialogs.size(), 1u);  // the confirmation, answered Yes
-  ASSERT_NE(form->eraseWorker, nullptr);
+  ASSERT_NE(form->secureFormat.worker, nullptr);
   // While the worker runs: the list is emptied and withdrawn, the close label hidden, and
   // the window's timers go on.
   EXPECT_EQ(form->busyOperation, kSecureFormat);
@@ -167,11 +173,11 @@ TEST_F(SecureFormatTest, SuccessfulEraseKeepsTheListAndSelectionAndErasesTheDriv
   watch.OnTimer = [&](ui::TObject*) { ++ticks; };
   apptest::Pump(400);
   EXPECT_GE(ticks, 3) << "the window's thread kept pumping while the erase ran";
-  EXPECT_NE(form->eraseWorker, nullptr) << "the erase takes a second of real time";
+  EXPECT_NE(form->secureFormat.worker, nullptr) << "the erase takes a second of real time";
   WaitForWorker();
   watch.Enabled = false;
 
-  ASSERT_EQ(form->eraseWorker, nullptr);
+  ASSERT_EQ(form->secureFormat.worker, nullptr);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[1].Instruction.find("Secure Format Completed !"), std::string::npos);
   EXPECT_EQ(Items(*form->cboDrives), items) << "the old letters stay until a rescan";
@@ -210,7 +216,7 @@ TEST_F(SecureFormatTest, ClosingWhileTheEraseRunsWaitsForTheWorker) {
   apptest::UseMachine(DemoWithHalon([](json& disk) { disk["security"]["eraseRealSeconds"] = 1.0; }));
   StartOnHalon();
   form->lbFormatClick(nullptr);
-  ASSERT_NE(form->eraseWorker, nullptr);
+  ASSERT_NE(form->secureFormat.worker, nullptr);
   form->CloseKestrel1Click(nullptr);  // the tray menu's close
   ui::Application->MainForm = nullptr;
   form.reset();  // what the program does after its message loop ended
@@ -360,7 +366,7 @@ TEST_F(SecureFormatTest, AnotherDriveInTheSlotEndsWithAMessageAndNothingIsSent) 
   EXPECT_EQ(dialogs[1].Icon, ui::TTaskDialogIcon::Error);
   EXPECT_EQ(SecurityCommandsOnAnyDrive(), 0);
   EXPECT_EQ(form->busyOperation, kIdle);
-  EXPECT_EQ(form->eraseWorker, nullptr);
+  EXPECT_EQ(form->secureFormat.worker, nullptr);
 }
 
 TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
@@ -433,7 +439,7 @@ TEST_F(SecureFormatTest, TheSystemDiskAndLockedVolumesAreRefused) {
     EXPECT_EQ(dialogs.back().Icon, ui::TTaskDialogIcon::Error);
     EXPECT_EQ(SecurityCommandsOnAnyDrive(), 0);
     EXPECT_EQ(form->busyOperation, kIdle);
-    EXPECT_EQ(form->eraseWorker, nullptr);
+    EXPECT_EQ(form->secureFormat.worker, nullptr);
     EXPECT_EQ(Volume("F:").lockedBy, 0u) << "no lock is kept";
     TearDown();
     SetUp();
@@ -445,12 +451,12 @@ TEST_F(SecureFormatTest, VolumesStayLockedAndDismountedWhileTheEraseRuns) {
   StartOnHalon();
   const size_t handlesBefore = sim::Current().OpenHandleCount();
   form->lbFormatClick(nullptr);
-  ASSERT_NE(form->eraseWorker, nullptr);
+  ASSERT_NE(form->secureFormat.worker, nullptr);
   EXPECT_NE(Volume("F:").lockedBy, 0u);
   EXPECT_TRUE(Volume("F:").dismounted);
   EXPECT_EQ(Volume("C:").lockedBy, 0u) << "only the chosen drive's volumes";
   WaitForWorker();
-  ASSERT_EQ(form->eraseWorker, nullptr);
+  ASSERT_EQ(form->secureFormat.worker, nullptr);
   EXPECT_TRUE(Drive(kHalon).security.userDataErased);
   EXPECT_EQ(Volume("F:").lockedBy, 0u) << "the lock goes with the erase";
   EXPECT_EQ(sim::Current().OpenHandleCount(), handlesBefore);
@@ -463,13 +469,13 @@ TEST_F(SecureFormatTest, EraseCutShortByAReplugIsRecoveredAfterARestart) {
   StartOnHalon();
   form->FormActivate();
   form->lbFormatClick(nullptr);
-  ASSERT_NE(form->eraseWorker, nullptr);
+  ASSERT_NE(form->secureFormat.worker, nullptr);
   apptest::Pump(300);
   ASSERT_TRUE(sim::PullDiskAndNotify(kHalon));  // during ERASE UNIT
   apptest::Pump(100);
   ASSERT_TRUE(sim::PlugDiskAndNotify(kHalon));
   WaitForWorker();
-  ASSERT_EQ(form->eraseWorker, nullptr);
+  ASSERT_EQ(form->secureFormat.worker, nullptr);
   EXPECT_TRUE(Shown(Messages(), "Secure Format Failed !"));
   {
     const sim::SecurityState& security = Drive(kHalon).security;
@@ -538,6 +544,31 @@ TEST_F(SecureFormatTest, ADriveLockedByAnotherPasswordIsLeftLocked) {
     TearDown();
     SetUp();
   }
+}
+
+// A locked drive chosen while another action runs is asked about only once that action is
+// over: no question about a drive opens in the middle of another action.
+TEST_F(SecureFormatTest, ALockedDriveIsAskedAboutOnlyWhileNoActionRuns) {
+  apptest::UseMachine(DemoWithHalon([](json& disk) {
+    disk["identify"]["security"]["enabled"] = true;
+    disk["identify"]["security"]["locked"] = true;
+    disk["security"]["userPassword"] = "owner-secret";
+  }));
+  Start();
+  ASSERT_FALSE(form->EndedDuringConstruction());
+  dialogs.clear();
+  answers = {kSecondButton};  // No, when asked
+  for (const BusyOperation running : {kScanRead, kFirmwareUpdate}) {
+    SCOPED_TRACE(running);
+    form->busyOperation = running;
+    ChooseHalon();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().Instruction;
+  }
+  form->busyOperation = kIdle;
+  ChooseHalon();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(Says(dialogs[0], "This drive is locked with a password")) << dialogs[0].Instruction;
+  EXPECT_TRUE(Drive(kHalon).security.locked);
 }
 
 // A volume mounted in a folder only, on the chosen drive: named in the confirmation, locked

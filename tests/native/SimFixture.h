@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "disklib/device/DiskDevice.h"
@@ -27,6 +28,16 @@ inline sim::Machine& UseOneDisk(const std::string& members = "") {
   else
     disk += ", " + members;
   return UseMachine(R"({"disks": [)" + disk + "}]}");
+}
+
+// The error a machine fixture is refused with, or "(accepted)".
+inline std::string LoadError(const std::string& json) {
+  try {
+    sim::ParseMachine(json);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(accepted)";
 }
 
 // Sets the last error to a value no call gives, so that a failure path which forgets to

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::string LoadError(const std::string& json) {
-  try {
-    sim::ParseMachine(json);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
-
 std::string OneDisk(const std::string& members) {
   return R"({"disks": [{"id": "d0", "paths": ["\\\\.\\PhysicalDrive0"], )" + members + "}]}";
 }
@@ -66,6 +57,11 @@ TEST(FixtureValidation, RefusesWhatItWouldMisread) {
        {"disk \"d0\"", "\"seconds\""}},
       {"negative stall", OneDisk(R"("faults": [{"kind": "stall", "seconds": -1}])"),
        {"disk \"d0\"", "\"seconds\""}},
+      {"negative real-time stall", OneDisk(R"("faults": [{"kind": "stall", "realSeconds": -1}])"),
+       {"disk \"d0\"", "\"realSeconds\""}},
+      {"real time on a fault that is no stall",
+       OneDisk(R"("faults": [{"kind": "error", "realSeconds": 2}])"),
+       {"disk \"d0\"", "\"realSeconds\"", "\"stall\""}},
       {"erase time beyond the clock", OneDisk(R"("security": {"eraseSeconds": 1e300})"),
        {"disk \"d0\"", "\"eraseSeconds\""}},
       {"fault that does nothing at its site",
@@ -84,7 +80,7 @@ TEST(FixtureValidation, RefusesWhatItWouldMisread) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string error = LoadError(c.json);
+    const std::string error = test::LoadError(c.json);
     for (const auto& part : c.parts) EXPECT_NE(error.find(part), std::string::npos) << error;
   }
 }
@@ -97,7 +93,7 @@ TEST(FixtureValidation, TakesWhatFitsItsField) {
       DeepTree(64),
       HubChain(5),
   };
-  for (const auto& json : cases) EXPECT_EQ(LoadError(json), "(accepted)") << json.substr(0, 80);
+  for (const auto& json : cases) EXPECT_EQ(test::LoadError(json), "(accepted)") << json.substr(0, 80);
 }
 
 // A throw at the command site raises from the driver, as at the other sites: the route

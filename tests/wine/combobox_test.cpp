@@ -127,7 +127,9 @@ TEST_F(ComboBoxTest, MovesInTheOpenListAreOneChoiceWhenItCloses) {
     } else {
       EXPECT_EQ(changes, 1);
     }
-    if (closeKey == VK_RETURN) EXPECT_EQ(combo->ItemIndex(), 2);
+    if (closeKey == VK_RETURN) {
+      EXPECT_EQ(combo->ItemIndex(), 2);
+    }
   }
 }
 
