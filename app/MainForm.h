@@ -194,7 +194,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
                            const std::vector<_SMART_ATTRIBUTE_DATA>& attributes);
   // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp);
   // nullptr: none read (yet).
-  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive);
+  // `rowsOfAnother`: the grid holds another drive's rows, emptied first.
+  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive, bool rowsOfAnother);
   void ShowNvmeHealthFields(const _NVME_HEALTH* health);
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
@@ -334,6 +335,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The drive whose figures the window shows, and the scan it was chosen from.
   DriveTarget shownTarget;
   int shownGeneration = 0;
+  DriveTarget gridTarget;  // the drive whose rows the S.M.A.R.T. grid holds
   char decimalSeparator = '.';  // the user's, for version texts read from drives
   std::vector<_SMART_ATTRIBUTE_DATA> smartAttributes;
   ui::TWndMethod oldWindowProc;
