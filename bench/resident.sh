@@ -20,13 +20,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 probe=build/win64/bench/windows/resident-probe.exe
 
-# Linux process ids of the processes named NAME (Wine names a program's process after it) in
-# $WINEPREFIX.
-wine_pids() {
-  local p
+# The Linux process of the program started as $app (wine-run.sh execs Wine, whose loader
+# becomes the program's process: a child of the `timeout` that started it), and of the Wine
+# server of $WINEPREFIX (the one working in the prefix's server folder, named after the
+# prefix's device and inode).
+kestrel_pid() { pgrep -P "$app" | head -n1; }
+server_pid() {
+  local folder p cwd
+  folder=server-$(stat -c '%D' "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
   for p in /proc/[0-9]*; do
-    [ "$(cat "$p/comm" 2>/dev/null)" = "$1" ] || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
+    cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
+    [ "${cwd##*/}" = "$folder" ] && [[ $(cat "$p/comm" 2>/dev/null) == wineserver* ]] && echo "${p#/proc/}" && return
   done
 }
 # CPU seconds (user + system, all threads) of the given process ids, summed.
@@ -38,8 +42,8 @@ cpu_seconds() {
   done
   awk -v t=$ticks -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}'
 }
-kestrel_cpu() { cpu_seconds $(wine_pids kestrel-sim.exe); }
-server_cpu() { cpu_seconds $(wine_pids wineserver); }
+kestrel_cpu() { cpu_seconds "$(kestrel_pid)"; }
+server_cpu() { cpu_seconds "$(server_pid)"; }
 probe_run() { tools/wine-run.sh "$probe" "$@" | tr -d '\r'; }
 
 # One build, on this display: `bench/resident.sh --one NAME EXE TRAY DEVICES SWITCHES`.
@@ -99,7 +103,7 @@ one_build() {
     echo "$name: $(probe_run count "$label") | cpu $(awk -v a="$(kestrel_cpu)" -v b="$k" \
       'BEGIN {printf "%.2f", a - b}') s, wineserver $(awk -v a="$(server_cpu)" -v b="$s" \
       'BEGIN {printf "%.2f", a - b}') s, threads $(awk '/^Threads/ {print $2}' \
-      "/proc/$(wine_pids kestrel-sim.exe | head -n1)/status")"
+      "/proc/$(kestrel_pid)/status")"
   }
   phase start
   phase warm-up devices 5 5 1500

@@ -6,7 +6,7 @@
 // Counts: GDI objects (the process's GDI handle table, which Wine keeps where Windows does: in
 // the process, pointed to by its PEB), windows (top-level, message-only and all their children
 // of the process), handles (the system's handle list, by owner) and, for the record, what
-// GetGuiResources and GetProcessHandleCount say. A count that its API cannot give is printed
+// GetProcessTimes, GetGuiResources and GetProcessHandleCount say. A count that its API cannot give is printed
 // as "n/a" with the error.
 #include <windows.h>
 #include <winternl.h>
@@ -155,11 +155,16 @@ int Count(HWND kestrel, const char* label) {
   SetLastError(0xdeadbeef);
   const bool counted = GetProcessHandleCount(process, &handleCount);
   const DWORD handleCountError = GetLastError();
+  FILETIME created, ended, kernel, user;
+  double cpu = -1;
+  if (GetProcessTimes(process, &created, &ended, &kernel, &user))
+    cpu = (static_cast<double>(kernel.dwLowDateTime) + kernel.dwHighDateTime * 4294967296.0 +
+           user.dwLowDateTime + user.dwHighDateTime * 4294967296.0) / 1e7;
   std::printf("%s: gdi %d (by type%s) windows %d (visible top-level %d) handles %d"
-              " | GetGuiResources gdi %lu (error %lu) user %lu (error %lu)"
+              " | GetProcessTimes %.2f s | GetGuiResources gdi %lu (error %lu) user %lu (error %lu)"
               " | GetProcessHandleCount %s%lu (error %lu)\n",
               label, gdi.empty() ? -1 : Total(gdi), types.c_str(), windows.windows, windows.visible,
-              SystemHandles(pid), guiGdi, guiGdi ? 0 : guiGdiError, guiUser,
+              SystemHandles(pid), cpu, guiGdi, guiGdi ? 0 : guiGdiError, guiUser,
               guiUser ? 0 : guiUserError, counted ? "" : "failed ", handleCount,
               counted ? 0 : handleCountError);
   CloseHandle(process);
