@@ -4,13 +4,14 @@
 # BASELINE (another build's kestrel-sim.exe). For each build:
 #  1. tray: started on the demo PC, put into the tray with Esc, then left there for
 #     TRAY_SECONDS (default 660, which holds the ten-minute status refresh); the CPU seconds of
-#     its process and of its Wine server, from /proc, sampled every 10 s;
+#     its process and of its Wine server, from /proc, and every 10 s in which it ran;
 #  2. counts: started again; GDI objects, windows and handles (bench/windows/ResidentProbe.cpp)
 #     at the start, after a warm-up (one rescan, 10 drive switches), after DEVICES device
 #     changes (WM_DEVICECHANGE DBT_DEVNODES_CHANGED posted in bursts of 5, 1.5 s apart, so that
 #     each burst is one rescan after the window's 1 s quiet interval) and after SWITCHES drive
 #     switches (the closed drive list moved one entry on, with its change notification, every
-#     300 ms), with the CPU each phase took.
+#     300 ms), and then, in the tray, after a fifth of DEVICES device changes more; with the
+#     CPU each phase took.
 # Not part of the test command.
 #   bench/resident.sh BASELINE [TRAY_SECONDS] [DEVICES] [SWITCHES]
 # The prefixes: KESTREL_WINEPREFIX (or ~/.cache/kestrel-wine) for this build, the same name
@@ -43,6 +44,11 @@ cpu_seconds() {
   awk -v t=$ticks -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}'
 }
 kestrel_cpu() { cpu_seconds "$(kestrel_pid)"; }
+# Milliseconds the program's threads have run (the scheduler's nanosecond count, finer than
+# the 10 ms ticks of the CPU seconds; threads that ended are no longer in it).
+kestrel_run_ms() {
+  cat /proc/"$(kestrel_pid)"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e6}'
+}
 server_cpu() { cpu_seconds "$(server_pid)"; }
 probe_run() { tools/wine-run.sh "$probe" "$@" | tr -d '\r'; }
 
@@ -77,19 +83,19 @@ one_build() {
   wait_until 50 bash -c '! xdotool search --onlyvisible --name "^Kestrel\$" >/dev/null 2>&1' ||
     { echo "$name: Esc did not put the window into the tray"; exit 1; }
   sleep 2
-  local k0 s0 k s last=0 elapsed
-  k0=$(kestrel_cpu) s0=$(server_cpu)
+  local k0 s0 r0 k s r last elapsed
+  k0=$(kestrel_cpu) s0=$(server_cpu) r0=$(kestrel_run_ms)
+  last=$r0
   for elapsed in $(seq 10 10 "$tray"); do
     sleep 10
-    k=$(kestrel_cpu)
-    # Every 10 s in which the program used any CPU, with what it used.
-    awk -v a="$k" -v b="$last" -v k0="$k0" 'BEGIN {exit !(a - k0 - b > 0.005)}' &&
-      echo "$name: tray +${elapsed} s: $(awk -v a="$k" -v k0="$k0" -v b="$last" 'BEGIN {printf "%.2f", a - k0 - b}') s CPU"
-    last=$(awk -v a="$k" -v k0="$k0" 'BEGIN {printf "%.2f", a - k0}')
+    r=$(kestrel_run_ms)
+    # Every 10 s in which the program ran for a millisecond or more, with how long.
+    [ $((r - last)) -ge 1 ] && echo "$name: tray +${elapsed} s: ran $((r - last)) ms"
+    last=$r
   done
-  k=$(kestrel_cpu) s=$(server_cpu)
-  echo "$name: tray ${tray} s: kestrel $(awk -v a="$k" -v b="$k0" 'BEGIN {printf "%.2f", a - b}') s CPU," \
-    "wineserver $(awk -v a="$s" -v b="$s0" 'BEGIN {printf "%.2f", a - b}') s CPU;" \
+  k=$(kestrel_cpu) s=$(server_cpu) r=$(kestrel_run_ms)
+  echo "$name: tray ${tray} s: kestrel $(awk -v a="$k" -v b="$k0" 'BEGIN {printf "%.2f", a - b}') s CPU" \
+    "(ran $((r - r0)) ms), wineserver $(awk -v a="$s" -v b="$s0" 'BEGIN {printf "%.2f", a - b}') s CPU;" \
     "still hidden: $(visible && echo no || echo yes)"
   stop
 
@@ -110,6 +116,11 @@ one_build() {
   phase warm-up switches 10 300
   phase "after $devices device changes" devices "$devices" 5 1500
   phase "after $switches drive switches" switches "$switches" 300
+  xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+  sleep 0.5
+  xdotool key --clearmodifiers Escape
+  sleep 2
+  phase "in the tray, after $((devices / 5)) device changes" devices $((devices / 5)) 5 1500
   stop
 }
 
