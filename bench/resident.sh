@@ -31,7 +31,8 @@ server_pid() {
   folder=server-$(stat -c '%D' "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
   for p in /proc/[0-9]*; do
     cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
-    [ "${cwd##*/}" = "$folder" ] && [[ $(cat "$p/comm" 2>/dev/null) == wineserver* ]] && echo "${p#/proc/}" && return
+    [ "${cwd##*/}" = "$folder" ] || continue
+    [[ $(cat "$p/comm" 2>/dev/null) == wineserver* ]] && echo "${p#/proc/}" && return
   done
 }
 # CPU seconds (user + system, all threads) of the given process ids, summed.
@@ -44,10 +45,12 @@ cpu_seconds() {
   awk -v t=$ticks -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}'
 }
 kestrel_cpu() { cpu_seconds "$(kestrel_pid)"; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a - b}'; }
 # Milliseconds the program's threads have run (the scheduler's nanosecond count, finer than
 # the 10 ms ticks of the CPU seconds; threads that ended are no longer in it).
 kestrel_run_ms() {
-  cat /proc/"$(kestrel_pid)"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e6}'
+  cat /proc/"$(kestrel_pid)"/task/*/schedstat 2>/dev/null |
+    awk '{ns += $1} END {printf "%d", ns / 1e6}'
 }
 server_cpu() { cpu_seconds "$(server_pid)"; }
 probe_run() { tools/wine-run.sh "$probe" "$@" | tr -d '\r'; }
@@ -94,8 +97,8 @@ one_build() {
     last=$r
   done
   k=$(kestrel_cpu) s=$(server_cpu) r=$(kestrel_run_ms)
-  echo "$name: tray ${tray} s: kestrel $(awk -v a="$k" -v b="$k0" 'BEGIN {printf "%.2f", a - b}') s CPU" \
-    "(ran $((r - r0)) ms), wineserver $(awk -v a="$s" -v b="$s0" 'BEGIN {printf "%.2f", a - b}') s CPU;" \
+  echo "$name: tray ${tray} s: kestrel $(minus "$k" "$k0") s CPU (ran $((r - r0)) ms)," \
+    "wineserver $(minus "$s" "$s0") s CPU;" \
     "still hidden: $(visible && echo no || echo yes)"
   stop
 
@@ -106,10 +109,9 @@ one_build() {
     k=$(kestrel_cpu) s=$(server_cpu)
     [ $# = 0 ] || probe_run "$@" >/dev/null
     sleep 3
-    echo "$name: $(probe_run count "$label") | cpu $(awk -v a="$(kestrel_cpu)" -v b="$k" \
-      'BEGIN {printf "%.2f", a - b}') s, wineserver $(awk -v a="$(server_cpu)" -v b="$s" \
-      'BEGIN {printf "%.2f", a - b}') s, threads $(awk '/^Threads/ {print $2}' \
-      "/proc/$(kestrel_pid)/status")"
+    echo "$name: $(probe_run count "$label") | cpu $(minus "$(kestrel_cpu)" "$k") s," \
+      "wineserver $(minus "$(server_cpu)" "$s") s," \
+      "threads $(awk '/^Threads/ {print $2}' "/proc/$(kestrel_pid)/status")"
   }
   phase start
   phase warm-up devices 5 5 1500

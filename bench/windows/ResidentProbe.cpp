@@ -6,8 +6,7 @@
 // Counts: GDI objects (the process's GDI handle table, which Wine keeps where Windows does: in
 // the process, pointed to by its PEB), windows (top-level, message-only and all their children
 // of the process), handles (the system's handle list, by owner) and, for the record, what
-// GetProcessTimes, GetGuiResources and GetProcessHandleCount say. A count that its API cannot give is printed
-// as "n/a" with the error.
+// GetProcessTimes, GetGuiResources and GetProcessHandleCount say (with the error when 0).
 #include <windows.h>
 #include <winternl.h>
 #include <dbt.h>
@@ -56,7 +55,8 @@ std::map<int, int> GdiObjects(HANDLE process) {
   if (query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return byType;
   UINT64 table = 0;
   const auto* tableField = reinterpret_cast<const char*>(basic.PebBaseAddress) + kPebGdiTableOffset;
-  if (!ReadProcessMemory(process, tableField, &table, sizeof table, nullptr) || !table) return byType;
+  if (!ReadProcessMemory(process, tableField, &table, sizeof table, nullptr) || !table)
+    return byType;
   std::vector<GdiHandleEntry> entries(kGdiHandles);
   if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
                          entries.size() * sizeof(GdiHandleEntry), nullptr))
@@ -143,7 +143,8 @@ int Count(HWND kestrel, const char* label) {
   }
   const std::map<int, int> gdi = GdiObjects(process);
   std::string types;
-  for (const auto& type : gdi) types += " " + std::to_string(type.first) + ":" + std::to_string(type.second);
+  for (const auto& type : gdi)
+    types += " " + std::to_string(type.first) + ":" + std::to_string(type.second);
   const WindowCount windows = Windows(pid);
   SetLastError(0xdeadbeef);
   const DWORD guiGdi = GetGuiResources(process, GR_GDIOBJECTS);
@@ -229,8 +230,8 @@ int DriveSwitches(HWND kestrel, int count, int intervalMs) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc < 3 || (command == "devices" && argc < 5) || (command == "switches" && argc < 4)) {
-    std::fprintf(stderr,
-                 "usage: resident-probe count LABEL | devices COUNT BURST MS | switches COUNT MS\n");
+    std::fprintf(stderr, "usage: resident-probe count LABEL | devices COUNT BURST MS"
+                         " | switches COUNT MS\n");
     return 1;
   }
   HWND kestrel = FindKestrel();
