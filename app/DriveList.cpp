@@ -145,6 +145,10 @@ void TfrmMainForm::DrawOnDriveList(const std::string& text) {
 void TfrmMainForm::cboDrivesChange(TObject*) {
   const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected) return;
+  // A rescan that finds the shown drive as it was keeps its figures until they are read
+  // again; another drive (or the same at another path) starts from empty tiles.
+  const bool anotherDrive =
+      !IsTargetDrive(*selected, shownTarget) || selected->DevicePath != shownTarget.devicePath;
   // The figures shown belong to this drive from now on; results for another are dropped.
   shownTarget = TargetOf(*selected);
   shownGeneration = scanGeneration;
@@ -189,7 +193,10 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
 
   // A drive a cut-short erase left locked; never asked about in the middle of an action.
   if (busyOperation == kIdle) secureFormat.OfferUnlockOfSelectedDrive();
-  ShowStatusPending();
+  if (anotherDrive) {
+    ShowStatusPending();
+    ShowTrimSwitch(false, false);  // off and not clickable until this drive's state is read
+  }
   RefreshDriveStatus();
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();

@@ -1,12 +1,13 @@
-// The main window: the one owner of the program's state (the drive enumerator, the drive
-// object, the drives of the last scan, the command log, the attributes of the selected
-// drive) and of every control. Its handlers live in one file per area of the window:
+// The main window: the one owner of the program's state (the drive lanes that do all its
+// drive I/O, the shown snapshot of the drive list, the command log, the attributes of the
+// selected drive) and of every control. Its handlers live in one file per area of the window:
 //   MainForm.cpp          construction, FormCreate, FormActivate, FormDestroy
 //   MainFormLayout.cpp    the controls and their places; DashboardPictures.cpp draws them
 //   Languages.cpp         the language block and the texts of the controls
 //   MessageBox.cpp        ShowMessageBox
 //   TrayChrome.cpp        tray icon and menu, close and minimise, autorun
-//   DriveList.cpp         the drive list, device changes, SetActionsBusy
+//   DriveList.cpp         the drive list, device changes, SetActionsBusy (DriveLanes.cpp:
+//                         the lanes; DriveSnapshot.h: the list)
 //   DriveStatus.cpp       the status values of the selected drive
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
@@ -193,7 +194,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
                            const std::vector<_SMART_ATTRIBUTE_DATA>& attributes);
   // The maker's NVMe drive: its health log's fields in the same grid (NvmeSmartTable.cpp);
   // nullptr: none read (yet).
-  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive);
+  // `rowsOfAnother`: the grid holds another drive's rows, emptied first.
+  void RefreshNvmeSmartTable(const _HARD_DRIVE& drive, bool rowsOfAnother);
   void ShowNvmeHealthFields(const _NVME_HEALTH* health);
   void StringGrid1DrawCell(ui::TObject* sender, int column, int row, RECT rect,
                            ui::TGridDrawState state);
@@ -333,6 +335,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The drive whose figures the window shows, and the scan it was chosen from.
   DriveTarget shownTarget;
   int shownGeneration = 0;
+  DriveTarget gridTarget;  // the drive whose rows the S.M.A.R.T. grid holds
   char decimalSeparator = '.';  // the user's, for version texts read from drives
   std::vector<_SMART_ATTRIBUTE_DATA> smartAttributes;
   ui::TWndMethod oldWindowProc;

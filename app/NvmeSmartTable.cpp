@@ -42,15 +42,20 @@ std::string DataBytes(const NvmeCounter& units, char separator) {
 
 }  // namespace
 
-void TfrmMainForm::RefreshNvmeSmartTable(const _HARD_DRIVE& drive) {
-  ShowNvmeHealthFields(nullptr);  // the page empty until the log is read
+void TfrmMainForm::RefreshNvmeSmartTable(const _HARD_DRIVE& drive, bool rowsOfAnother) {
+  if (rowsOfAnother) {
+    ShowNvmeHealthFields(nullptr);  // the page empty until this drive's log is read
+    gridTarget = DriveTarget();
+  }
   const DriveTarget target = TargetOf(drive);
   const std::string path = drive.DevicePath;
   lanes->Post(path, [this, target, path](DriveContext& context) {
     auto health = std::make_shared<_NVME_HEALTH>();
     const bool read = context.device.NvmeHealthLog(path, context.log, *health) == Result::Pass;
     return DriveLanes::Done([this, target, health, read] {
-      if (IsShownDrive(target) && busyOperation == kIdle) ShowNvmeHealthFields(read ? health.get() : nullptr);
+      if (!IsShownDrive(target) || busyOperation != kIdle) return;
+      gridTarget = target;
+      ShowNvmeHealthFields(read ? health.get() : nullptr);
     });
   });
 }

@@ -99,13 +99,20 @@ void TfrmMainForm::RefreshSmartTable() {
   const _HARD_DRIVE* selected = SelectedDrive();
   if (!selected || busyOperation != kIdle) return;
   const _HARD_DRIVE drive = *selected;
+  // The rows of another drive never stand while this one's are read; this drive's own stay
+  // until the new ones come.
+  const bool rowsOfAnother =
+      !IsTargetDrive(drive, gridTarget) || drive.DevicePath != gridTarget.devicePath;
   if (drive.BusName == "NVMe" && IsSupported(drive)) {  // a health log instead of attributes
-    RefreshNvmeSmartTable(drive);
+    RefreshNvmeSmartTable(drive, rowsOfAnother);
     return;
   }
-  ShowAttributeHeaders();
-  StringGrid1->RowCount = 1;  // empty, not the last drive's rows, until the table is read
-  FitSmartColumns();
+  if (rowsOfAnother || !IsSupported(drive)) {
+    ShowAttributeHeaders();
+    StringGrid1->RowCount = 1;
+    FitSmartColumns();
+    gridTarget = DriveTarget();
+  }
   if (!IsSupported(drive)) return;
   const DriveTarget target = TargetOf(drive);
   lanes->Post(drive.DevicePath, [this, drive, target](DriveContext& context) {
@@ -119,6 +126,7 @@ void TfrmMainForm::RefreshSmartTable() {
                       Result::Pass;
     return DriveLanes::Done([this, target, attributes, read] {
       if (!IsShownDrive(target) || busyOperation != kIdle) return;
+      gridTarget = target;
       ShowSmartAttributes(target.model, read ? *attributes : std::vector<_SMART_ATTRIBUTE_DATA>());
     });
   });

@@ -109,9 +109,10 @@ void TfrmMainForm::ShowTrimSwitch(bool on, bool clickable) {
 
 void TfrmMainForm::RefreshTrimState() {
   const _HARD_DRIVE* selected = SelectedDrive();
-  // Off and not clickable until the state is read: never the last drive's.
-  ShowTrimSwitch(false, false);
-  if (!selected || !IsSupported(*selected) || trimRegistryValue == -1) return;
+  if (!selected || !IsSupported(*selected) || trimRegistryValue == -1) {
+    ShowTrimSwitch(false, false);
+    return;
+  }
   const DriveTarget target = TargetOf(*selected);
   const std::string path = selected->DevicePath;
   const bool windows10 = osKind >= 10;

@@ -100,6 +100,37 @@ TEST_F(AppTest, TheWindowAnswersAndTheTilesStayEmptyWhileTheDriveIsHeld) {
   EXPECT_EQ(form->lbCap->Caption.get(), " 238.4");
 }
 
+// A rescan (a device change elsewhere) that finds the shown drive as it was keeps its tiles,
+// switch and table while they are read again: nothing blanks and the gauges do not sweep up
+// from zero at every device change.
+TEST_F(AppTest, ARescanKeepsTheShownDrivesFiguresWhileTheyAreReadAgain) {
+  apptest::UseMachine("demo");
+  Start();
+  form->FormActivate();
+  form->osKind = 12;
+  form->trimRegistryValue = 0;
+  form->btnTab1Click(form->btnTab[7]);
+  form->RefreshTrimState();
+  ASSERT_TRUE(apptest::Settle(*form));
+  auto everything = [&] {
+    std::string text = Tiles(*form) + "|" + std::to_string(form->lbTrim->Cursor == ui::crHandPoint) +
+                       std::to_string(form->trimOn) + "|" + std::to_string(form->StringGrid1->RowCount);
+    return text + "|" + std::to_string(form->healthTarget);
+  };
+  const std::string before = everything();
+  ASSERT_NE(before.find(" 238.4"), std::string::npos);
+  {
+    LaneGate gate(*form, PathOf(*form, "QUORVAN ZR-256T3A"));
+    form->RequestScan();
+    ASSERT_TRUE(PumpUntil([&] { return !form->scanning; }));
+    apptest::Pump(300);
+    EXPECT_EQ(everything(), before) << "the rescan blanked the shown drive's figures";
+    gate.Open();
+  }
+  ASSERT_TRUE(apptest::Settle(*form));
+  EXPECT_EQ(everything(), before);
+}
+
 // A result read from a drive that was pulled while its request waited is dropped: the tiles
 // show the drive chosen in its place, never the pulled one's failures or figures.
 TEST_F(AppTest, AResultForAPulledDriveIsDropped) {

@@ -20,6 +20,9 @@ double SecondsSince(Clock::time_point start) {
 }
 
 constexpr double kStall = 0.3;     // the faults' real time in these tests
+// What a stall is seen to take at least: under Wine the sleep and the clock that times it
+// come from different sources, and a 0.3 s sleep was timed at 0.2996 s.
+constexpr double kStallSeen = kStall - 0.01;
 constexpr double kPrompt = 0.15;   // what a call without a stall takes at most, even on a busy machine
 
 HANDLE Open(const char* path = test::kDrive0) {
@@ -81,7 +84,7 @@ TEST(RealTimeFault, TheCallerWaitsWhereTheFaultStrikes) {
     EXPECT_TRUE(c.call());
     const double took = SecondsSince(start);
     if (c.slow) {
-      EXPECT_GE(took, kStall);
+      EXPECT_GE(took, kStallSeen);
     } else {
       EXPECT_LT(took, kPrompt);
     }
@@ -95,7 +98,7 @@ TEST(RealTimeFault, StallsAsOftenAsTheRuleSaysAndMovesTheSimulatedClock) {
   auto start = Clock::now();
   const double simStart = machine.clock.Seconds();
   ASSERT_TRUE(Identify());
-  EXPECT_GE(SecondsSince(start), kStall);
+  EXPECT_GE(SecondsSince(start), kStallSeen);
   EXPECT_GE(machine.clock.Seconds() - simStart, 5.0);
   start = Clock::now();
   ASSERT_TRUE(Identify());

@@ -143,7 +143,7 @@ TEST(TimedEvents, TheRunnerPlaysThemInRealTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(pulled());
-  EXPECT_GE(took, 0.2);
+  EXPECT_GE(took, 0.2 - 0.01);  // under Wine the wait and this clock may differ by a tick
   // Stopping ends the wait for the next event at once, and it never happens.
   const auto stopping = std::chrono::steady_clock::now();
   runner.Stop();
