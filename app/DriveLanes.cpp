@@ -24,7 +24,8 @@ bool DriveLanes::Post(const std::string& name, Work work) {
     lane = std::make_unique<Lane>();
     lane->queue.push_back(std::move(work));
     Lane* served = lane.get();
-    lane->thread = std::thread([this, served] { Serve(*served); });
+    const bool machine = name == kMachine;
+    lane->thread = std::thread([this, served, machine] { Serve(*served, machine); });
     return true;
   }
   lane->queue.push_back(std::move(work));
@@ -32,22 +33,10 @@ bool DriveLanes::Post(const std::string& name, Work work) {
   return true;
 }
 
-void DriveLanes::DropQueued(const std::string& name) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto lane = lanes_.find(name);
-  if (lane != lanes_.end()) lane->second->queue.clear();
-}
-
-void DriveLanes::Serve(Lane& lane) {
+void DriveLanes::Serve(Lane& lane, bool machine) {
   DriveContext context;
   context.device.decimalSeparator = decimalSeparator_;
   context.report = [this, &context](std::function<void()> done) { Finish(context.log, std::move(done), nullptr); };
-  bool machine = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [name, each] : lanes_)
-      if (each.get() == &lane) machine = name == kMachine;
-  }
   if (machine) {
     enumerator_ = std::make_unique<DiskEnumerator>();
     enumerator_->DisableFirmwareFilter();
@@ -111,7 +100,7 @@ bool DriveLanes::Idle() {
 }
 
 void DriveLanes::WaitWithMessages(const std::function<bool()>& done) {
-  while (!done() && !ui::Application->Terminated()) {
+  while (!done()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     ui::Application->ProcessMessages();
     Deliver();  // also when another window's loop took the announcement

@@ -51,15 +51,13 @@ class DriveLanes {
   // Queues `work` on the lane named `lane` (a drive's device path, or kMachine); false once the
   // lanes are stopping.
   bool Post(const std::string& lane, Work work);
-  // Drops the work queued on `lane` that has not started: a newer request replaces it.
-  void DropQueued(const std::string& lane);
   // On the window thread, when `message` arrives: runs the Done of each finished work in the
   // order they finished. A Done may open a message box that delivers further outcomes.
   void Deliver();
   // Nothing queued, running or waiting to be delivered.
   bool Idle();
-  // Waits with the window's messages flowing (and outcomes delivered) until `done` holds or
-  // the application ends.
+  // Waits with the window's messages flowing (and outcomes delivered) until `done` holds,
+  // also once the application is ending: what is waited for is work already under way.
   void WaitWithMessages(const std::function<bool()>& done);
   // Runs `work` on `lane` and waits for it with the window's messages flowing (timers, device
   // changes, the tray and painting go on); for the steps of an action that must finish before
@@ -79,7 +77,7 @@ class DriveLanes {
     CommandLog log;
     Done done;
   };
-  void Serve(Lane& lane);
+  void Serve(Lane& lane, bool machine);
   // Queues `done` with `log` for the window; `ending`: the lane whose work it ends.
   void Finish(CommandLog& log, Done done, Lane* ending);
 

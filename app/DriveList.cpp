@@ -36,7 +36,7 @@ const _HARD_DRIVE* TfrmMainForm::SelectedDrive() const {
 
 bool TfrmMainForm::IsShownDrive(const DriveTarget& target) const {
   const _HARD_DRIVE* selected = SelectedDrive();
-  return selected && IsTargetDrive(*selected, target) && selected->DevicePath == target.devicePath;
+  return selected && IsTargetDriveAt(*selected, target);
 }
 
 void TfrmMainForm::RequestScan() {
@@ -64,7 +64,6 @@ void TfrmMainForm::RequestScan() {
     auto snapshot = std::make_shared<DriveSnapshot>();
     context.enumerator->Scan(snapshot->drives, partial);
     snapshot->machineVolumes = context.enumerator->MachineVolumes();
-    snapshot->volumesComplete = context.enumerator->MachineVolumesComplete();
     snapshot->acceleratorFlags.assign(snapshot->drives.size(), 0);
     for (size_t i = 0; i < snapshot->drives.size(); ++i)
       if (askAccelerator && IsSupported(snapshot->drives[i]))
@@ -147,8 +146,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   if (!selected) return;
   // A rescan that finds the shown drive as it was keeps its figures until they are read
   // again; another drive (or the same at another path) starts from empty tiles.
-  const bool anotherDrive =
-      !IsTargetDrive(*selected, shownTarget) || selected->DevicePath != shownTarget.devicePath;
+  const bool anotherDrive = !IsTargetDriveAt(*selected, shownTarget);
   // The figures shown belong to this drive from now on; results for another are dropped.
   shownTarget = TargetOf(*selected);
   shownGeneration = scanGeneration;
@@ -285,6 +283,6 @@ void TfrmMainForm::ShowAcceleratorMarks() {
 void TfrmMainForm::UpdateListedRecord(const _HARD_DRIVE& fresh) {
   auto updated = std::make_shared<DriveSnapshot>(*driveList);
   for (_HARD_DRIVE& drive : updated->drives)
-    if (drive.DevicePath == fresh.DevicePath && IsTargetDrive(drive, TargetOf(fresh))) drive = fresh;
+    if (IsTargetDriveAt(drive, TargetOf(fresh))) drive = fresh;
   driveList = std::move(updated);
 }

@@ -13,7 +13,6 @@ struct DriveSnapshot {
   std::vector<_HARD_DRIVE> drives;
   std::vector<int> acceleratorFlags;  // one per drive: 1 where the accelerator is on
   std::vector<_VOLUME> machineVolumes;  // every volume of the machine, as the scan mapped it
-  bool volumesComplete = false;         // every volume's disks were read
   bool complete = false;                // false while the scan is still identifying drives
 };
 

@@ -101,8 +101,7 @@ void TfrmMainForm::RefreshSmartTable() {
   const _HARD_DRIVE drive = *selected;
   // The rows of another drive never stand while this one's are read; this drive's own stay
   // until the new ones come.
-  const bool rowsOfAnother =
-      !IsTargetDrive(drive, gridTarget) || drive.DevicePath != gridTarget.devicePath;
+  const bool rowsOfAnother = !IsTargetDriveAt(drive, gridTarget);
   if (drive.BusName == "NVMe" && IsSupported(drive)) {  // a health log instead of attributes
     RefreshNvmeSmartTable(drive, rowsOfAnother);
     return;

@@ -36,6 +36,10 @@ bool IsTargetDrive(const _HARD_DRIVE& drive, const DriveTarget& target) {
          text::Trim(drive.Identify.model) == target.model;
 }
 
+bool IsTargetDriveAt(const _HARD_DRIVE& drive, const DriveTarget& target) {
+  return IsTargetDrive(drive, target) && drive.DevicePath == target.devicePath;
+}
+
 std::vector<std::string> VolumePathsOf(const _HARD_DRIVE& drive) {
   std::vector<std::string> letters, others;
   for (const _VOLUME& volume : drive.Volumes) {

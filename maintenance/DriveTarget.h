@@ -27,6 +27,8 @@ DriveTarget TargetOf(const _HARD_DRIVE& drive);
 // Whether `drive` is the target's drive: its model and serial number (a target without a
 // serial number is no drive's).
 bool IsTargetDrive(const _HARD_DRIVE& drive, const DriveTarget& target);
+// The same, and at the target's device path (a drive replugged elsewhere is not).
+bool IsTargetDriveAt(const _HARD_DRIVE& drive, const DriveTarget& target);
 
 // Every path of the drive's volumes (the name of one without any), letters first, as the
 // questions name them.
