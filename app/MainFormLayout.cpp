@@ -33,6 +33,16 @@ TLabel* MakeClickArea(TContainer* parent, const char* name, int x, int y, int wi
   return label;
 }
 
+// A button of its own face, reached by the keyboard.
+TGlowButton* MakeButton(TContainer* parent, const char* name, int x, int y, int width,
+                        int height) {
+  auto* button = new TGlowButton(parent);
+  button->Name = name;
+  button->SetBounds(x, y, width, height);
+  button->TabStop = true;
+  return button;
+}
+
 TImage* MakeImage(TContainer* parent, const char* name, int x, int y, int width, int height,
                   bool visible = true) {
   auto* image = new TImage(parent);
@@ -258,6 +268,45 @@ void MakeScanPage(F& form, TPanel* page) {
   form.lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
   form.lbDiagnosticInfo->WordWrap = true;
   MakeAll(form, page, kScanButton);
+  form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 160, 36);
+}
+
+// Page 9: the drive's own self-test. Its buttons (Abort in the place of Short: it is offered
+// only while a test runs, the others only while none does), the estimated times and the
+// state beside the progress ring, and the log of past tests under them. The diagnostic page
+// leads to it: its buttons, texts and a log table do not fit beside the two rings.
+void MakeSelfTestPage(F& form, TPanel* page) {
+  form.btnSelfTestShort = MakeButton(page, "btnSelfTestShort", 12, 52, 132, 34);
+  form.btnSelfTestExtended = MakeButton(page, "btnSelfTestExtended", 152, 52, 132, 34);
+  form.btnSelfTestAbort = MakeButton(page, "btnSelfTestAbort", 12, 52, 132, 34);
+  form.lbSelfTestEstimate =
+      MakeLabel(page, "lbSelfTestEstimate", 12, 92, 384, 16, theme::TextDim, 12);
+  form.lbSelfTestState = MakeLabel(page, "lbSelfTestState", 12, 112, 384, 48, theme::Text, 13, true);
+  form.lbSelfTestState->WordWrap = true;
+  form.pgSelfTest = new TCircularProgress(page);
+  form.pgSelfTest->Name = "pgSelfTest";
+  form.pgSelfTest->SetBounds(414, 50, 96, 96);
+  form.pgSelfTest->InactiveSegmentColor = 0x363636;
+  form.lbSelfTestPercent =
+      MakeLabel(page, "lbSelfTestPercent", 414, 88, 96, 20, theme::Text, 16, true);
+  form.lbSelfTestPercent->AutoSize = true;
+  TStringGrid* grid = form.sgSelfTestLog = new TStringGrid(page);
+  grid->Name = "sgSelfTestLog";
+  grid->SetBounds(2, 164, 518, 128);
+  grid->Color = clBlack;
+  grid->Font.Name = "Segoe UI";
+  grid->Font.Height = 11;
+  grid->ColCount = 4;
+  grid->RowCount = 1;
+  grid->FixedRows = 1;
+  grid->ColSizing = false;
+  form.selfTest.controls = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                            form.lbSelfTestEstimate, form.lbSelfTestState, form.pgSelfTest,
+                            form.lbSelfTestPercent, grid};
+  // Nothing is offered before the drive has said what it has.
+  TControl* offered[] = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                         form.pgSelfTest, form.lbSelfTestPercent};
+  for (TControl* control : offered) control->Visible = false;
 }
 
 // Page 7: S.M.A.R.T. details, a title strip over the attribute table.
@@ -354,7 +403,7 @@ void TfrmMainForm::CreateControls() {
                         false);
   MakeAll(*this, this, kCopiedPictures);
 
-  for (int i = 1; i <= 7; ++i) {
+  for (int i : {1, 2, 3, 4, 5, 6, 7, SelfTest::kTab}) {
     plTab[i] = new TPanel(this);
     plTab[i]->Name = "plTab" + std::to_string(i);
     plTab[i]->SetBounds(8, 38, 523, 294);
@@ -386,6 +435,7 @@ void TfrmMainForm::CreateControls() {
   MakeScanPage(*this, plTab[6]);
   scan.controls = {lbScan, lbScanW, pgRead, pgWrite, lbRSpeed, lbWSpeed, lbRRet, lbWRet};
   MakeSmartPage(*this, plTab[7]);
+  MakeSelfTestPage(*this, plTab[SelfTest::kTab]);
 
   // The drive list lies over the pages.
   cboDrives = new TComboBox(this, 32);
@@ -422,6 +472,10 @@ void TfrmMainForm::ConnectHandlers() {
   lbUpdate->OnClick = bind(&TfrmMainForm::lbUpdateClick);
   lbVelocache->OnClick = bind(&TfrmMainForm::lbVelocacheClick);
   lbScan->OnClick = bind(&TfrmMainForm::lbScanClick);
+  btnSelfTest->OnClick = bind(&TfrmMainForm::btnSelfTestClick);
+  btnSelfTestShort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Short); };
+  btnSelfTestExtended->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Extended); };
+  btnSelfTestAbort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Abort); };
   lbTrim->OnClick = bind(&TfrmMainForm::lbTrimClick);
   lbTrim->OnMouseEnter = bind(&TfrmMainForm::lbTrimMouseEnter);
   lbTrim->OnMouseLeave = bind(&TfrmMainForm::lbTrimMouseLeave);

@@ -23,6 +23,7 @@ enum BusyOperation : int {
   kSecureFormat = 3,
   kFirmwareUpdate = 4,
   kAcceleratorSwitch = 5,
+  kSelfTestCommand = 6,  // a self-test's start or abort being sent (the test itself runs in the drive)
 };
 
 // ShowMessageBox kinds.
