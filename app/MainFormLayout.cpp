@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "app/MainForm.h"
+#include "app/SmartTable.h"
 #include "ui/Theme.h"
 
 using namespace ui;
@@ -483,6 +484,9 @@ void TfrmMainForm::ConnectHandlers() {
   StringGrid1->OnDrawCell = [this](TObject* sender, int column, int row, RECT rect,
                                    TGridDrawState state) {
     StringGrid1DrawCell(sender, column, row, rect, state);
+  };
+  sgSelfTestLog->OnDrawCell = [this](TObject*, int column, int row, RECT rect, TGridDrawState) {
+    DrawTableCell(*sgSelfTestLog, column, row, rect);
   };
   pmCancel->OnClick = bind(&TfrmMainForm::pmCancelClick);
   FWUpdate1->OnClick = bind(&TfrmMainForm::FWUpdate1Click);

@@ -1,7 +1,7 @@
 // The self-test page (SelfTest.h). Texts 300 to 328 of the language block.
 #include "app/maintenance/SelfTest.h"
 
-#include "app/maintenance/DriveDescription.h"
+#include "app/SmartTable.h"
 #include "disklib/discovery/Texts.h"
 
 using namespace ui;
@@ -66,7 +66,7 @@ void SelfTest::ShowTexts() {
   TStringGrid* grid = controls.log;
   grid->ColCount = 4;
   for (int column = 0; column < 4; ++column) grid->SetCell(column, 0, window_.Text(314 + column));
-  grid->FitColumnsToText(0, 12);
+  grid->FitColumnsToText(0, 2 * kSmartCellIndent);
 }
 
 void SelfTest::ShowButtons(bool offered, bool running) {
@@ -180,7 +180,7 @@ void SelfTest::ShowLog(const _SELF_TEST_LOG& log) {
     grid->SetCell(2, row, std::to_string(entry.powerOnHours));
     grid->SetCell(3, row, entry.failingLbaValid ? std::to_string(entry.failingLba) : "-");
   }
-  grid->FitColumnsToText(0, 12);
+  grid->FitColumnsToText(0, 2 * kSmartCellIndent);
   grid->Invalidate();
 }
 
