@@ -269,7 +269,7 @@ void MakeScanPage(F& form, TPanel* page) {
   form.lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
   form.lbDiagnosticInfo->WordWrap = true;
   MakeAll(form, page, kScanButton);
-  form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 160, 36);
+  form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 184, 36);
 }
 
 // Page 9: the drive's own self-test. Its buttons (Abort in the place of Short: it is offered
@@ -277,12 +277,12 @@ void MakeScanPage(F& form, TPanel* page) {
 // state beside the progress ring, and the log of past tests under them. The diagnostic page
 // leads to it: its buttons, texts and a log table do not fit beside the two rings.
 void MakeSelfTestPage(F& form, TPanel* page) {
-  form.btnSelfTestShort = MakeButton(page, "btnSelfTestShort", 12, 52, 132, 34);
-  form.btnSelfTestExtended = MakeButton(page, "btnSelfTestExtended", 152, 52, 132, 34);
-  form.btnSelfTestAbort = MakeButton(page, "btnSelfTestAbort", 12, 52, 132, 34);
+  form.btnSelfTestShort = MakeButton(page, "btnSelfTestShort", 12, 52, 156, 34);
+  form.btnSelfTestExtended = MakeButton(page, "btnSelfTestExtended", 176, 52, 156, 34);
+  form.btnSelfTestAbort = MakeButton(page, "btnSelfTestAbort", 12, 52, 156, 34);
   form.lbSelfTestEstimate =
-      MakeLabel(page, "lbSelfTestEstimate", 12, 92, 384, 16, theme::TextDim, 12);
-  form.lbSelfTestState = MakeLabel(page, "lbSelfTestState", 12, 112, 384, 48, theme::Text, 13, true);
+      MakeLabel(page, "lbSelfTestEstimate", 12, 92, 392, 16, theme::TextDim, 11);
+  form.lbSelfTestState = MakeLabel(page, "lbSelfTestState", 12, 108, 392, 66, theme::Text, 12, true);
   form.lbSelfTestState->WordWrap = true;
   form.pgSelfTest = new TCircularProgress(page);
   form.pgSelfTest->Name = "pgSelfTest";
@@ -293,7 +293,7 @@ void MakeSelfTestPage(F& form, TPanel* page) {
   form.lbSelfTestPercent->AutoSize = true;
   TStringGrid* grid = form.sgSelfTestLog = new TStringGrid(page);
   grid->Name = "sgSelfTestLog";
-  grid->SetBounds(2, 164, 518, 128);
+  grid->SetBounds(2, 178, 518, 114);
   grid->Color = clBlack;
   grid->Font.Name = "Segoe UI";
   grid->Font.Height = 11;

@@ -10,6 +10,7 @@
 #include "platform/sim/Machine.h"
 #include "tests/app/AppTest.h"
 #include "tests/app/LaneGate.h"
+#include "ui/Bitmap.h"
 
 using apptest::LaneGate;
 using apptest::PumpUntil;
@@ -313,6 +314,91 @@ TEST_F(SelfTestPage, ProgressArrivesWhileAMessageBoxIsOpen) {
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(State(), Filled(309, form->Text(321)));
   EXPECT_EQ(Row(1)[1], form->Text(321));
+}
+
+}  // namespace
+
+namespace {
+
+// The user languages of the fifteen blocks of the string table.
+constexpr uint16_t kLanguages[] = {0x0409, 0x0404, 0x0804, 0x0411, 0x0406, 0x0413, 0x040C, 0x0407,
+                                   0x0410, 0x0415, 0x0416, 0x0419, 0x040A, 0x0405, 0x0412};
+
+// The box `text` takes in `control`'s font, wrapped at its width when it wraps.
+SIZE TextBox(const ui::TControl& control, const std::string& text, bool wraps) {
+  static ui::TBitmap measure(1, 1);
+  measure.Canvas().Font.Assign(control.Font);
+  const RECT box = measure.Canvas().CalcTextRect({0, 0, wraps ? control.Width.get() : 10000, 0},
+                                                 text, wraps ? DT_WORDBREAK : DT_SINGLELINE);
+  return {box.right - box.left, box.bottom - box.top};
+}
+
+// Every text of the page in every language: the buttons' captions inside their faces, the
+// longest states inside the state's box, the log's headers inside the table.
+TEST_F(SelfTestPage, EveryLanguageFitsThePage) {
+  for (const uint16_t language : kLanguages) {
+    SCOPED_TRACE(language);
+    apptest::UseMachine("demo");
+    sim::Current().system.version.userLanguage = language;
+    Start();
+    if (language != 0x0409) EXPECT_NE(form->Text(301), "SHORT TEST") << "not translated";
+    for (ui::TGlowButton* button : {form->btnSelfTest, form->btnSelfTestShort,
+                                    form->btnSelfTestExtended, form->btnSelfTestAbort}) {
+      EXPECT_FALSE(button->Caption.get().empty()) << button->Name;
+      EXPECT_LE(TextBox(*button, button->Caption, false).cx + 8, button->Width.get())
+          << button->Name << ": " << button->Caption.get();
+    }
+    auto fill = [&](int n, const std::string& first, const std::string& second = "") {
+      std::string text = form->Text(n);
+      text.replace(text.find("%1"), 2, first);
+      if (!second.empty()) text.replace(text.find("%2"), 2, second);
+      return text;
+    };
+    const std::string states[] = {
+        form->Text(305), form->Text(306), fill(307, "215"), fill(308, "100"),
+        fill(309, form->Text(322)) + "\n" + form->Text(317) + ": 18446744073709551615\n" +
+            form->Text(328),
+        fill(311, "QUORVAN NV-1000Q4 (QV24N1000A17)", "10")};
+    for (const std::string& state : states)
+      EXPECT_LE(TextBox(*form->lbSelfTestState, state, true).cy, form->lbSelfTestState->Height.get())
+          << state;
+    EXPECT_LE(TextBox(*form->lbSelfTestEstimate, fill(304, "255", "65535"), false).cx,
+              form->lbSelfTestEstimate->Width.get());
+    int headers = 0;
+    for (int column = 0; column < 4; ++column)
+      headers += TextBox(*form->sgSelfTestLog, form->sgSelfTestLog->Cell(column, 0), false).cx + 12;
+    EXPECT_LE(headers + TextBox(*form->sgSelfTestLog, "18446744073709551615", false).cx,
+              form->sgSelfTestLog->Width.get() - 20);
+    ui::Application->MainForm = nullptr;
+    form.reset();
+  }
+}
+
+// The keyboard reaches the page and its buttons: Tab walks to them, Space and Enter press
+// them, and only what is offered is in the walk.
+TEST_F(SelfTestPage, TheKeyboardOpensThePageAndStartsATest) {
+  Open(kMakerSata);
+  form->btnTab1Click(form->btnTab[6]);
+  const std::vector<ui::TControl*> scanPage = form->TabOrder();
+  ASSERT_NE(std::find(scanPage.begin(), scanPage.end(), form->btnSelfTest), scanPage.end());
+  form->FocusControl(form->btnSelfTest);
+  ASSERT_TRUE(form->KeyDown(VK_RETURN));
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(form->CurrentTab(), SelfTest::kTab);
+  EXPECT_TRUE(form->btnTab[6]->Down.get()) << "the page belongs to the diagnostic tab";
+  auto walked = [&](ui::TControl* control) {
+    const std::vector<ui::TControl*> order = form->TabOrder();
+    return std::find(order.begin(), order.end(), control) != order.end();
+  };
+  EXPECT_TRUE(walked(form->btnSelfTestShort));
+  EXPECT_TRUE(walked(form->btnSelfTestExtended));
+  EXPECT_FALSE(walked(form->btnSelfTestAbort));
+  form->FocusControl(form->btnSelfTestShort);
+  ASSERT_TRUE(form->KeyDown(VK_SPACE));
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(TestCommandsReceived("disk0"), std::vector<int>{0x01});
+  EXPECT_TRUE(walked(form->btnSelfTestAbort));
+  EXPECT_FALSE(walked(form->btnSelfTestShort));
 }
 
 }  // namespace

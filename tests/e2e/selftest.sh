@@ -31,9 +31,9 @@ sleep 1.5
 # The page's text, read back by OCR, enlarged: the buttons and the state (light on dark,
 # turned dark on light), then the log table (dark on light already).
 read_page() {
-  convert "$out/$1.png" -crop 540x160+0+40 +repage -colorspace gray -negate -resize 300% \
+  convert "$out/$1.png" -crop 540x176+0+40 +repage -colorspace gray -negate -resize 300% \
     -threshold 60% "$work/top.png"
-  convert "$out/$1.png" -crop 540x130+0+200 +repage -colorspace gray -resize 300% "$work/log.png"
+  convert "$out/$1.png" -crop 540x114+0+216 +repage -colorspace gray -resize 300% "$work/log.png"
   tesseract "$work/top.png" "$work/top" --psm 11 >/dev/null 2>&1 &&
     tesseract "$work/log.png" "$work/log" --psm 6 >/dev/null 2>&1 || fail "tesseract failed on $1"
   cat "$work/top.txt" "$work/log.txt" > "$out/$1.txt"
@@ -51,7 +51,7 @@ grep -qi "SHORT TEST" <<<"$page" || fail "no Short test offered: $page"
 grep -qi "Short test: about [0-9]\+ min" <<<"$page" || fail "no estimate shown: $page"
 grep -qi "Completed\|Passed\|Last test" <<<"$page" || fail "no last result shown: $page"
 
-click 86 107     # SHORT TEST
+click 98 107     # SHORT TEST
 sleep 6
 shot 03-running
 page=$(read_page 03-running)
