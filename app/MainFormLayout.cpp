@@ -272,6 +272,21 @@ void MakeScanPage(F& form, TPanel* page) {
   form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 184, 36);
 }
 
+// A table of the window (its header row fixed), drawn by DrawTableCell.
+TStringGrid* MakeTable(TContainer* parent, const char* name, int x, int y, int width, int height,
+                       int columns, int rows) {
+  auto* grid = new TStringGrid(parent);
+  grid->Name = name;
+  grid->SetBounds(x, y, width, height);
+  grid->Color = clBlack;
+  grid->Font.Name = "Segoe UI";
+  grid->Font.Height = 11;
+  grid->ColCount = columns;
+  grid->RowCount = rows;
+  grid->FixedRows = 1;
+  return grid;
+}
+
 // Page 9: the drive's own self-test. Its buttons (Abort in the place of Short: it is offered
 // only while a test runs, the others only while none does), the estimated times and the
 // state beside the progress ring, and the log of past tests under them. The diagnostic page
@@ -291,15 +306,7 @@ void MakeSelfTestPage(F& form, TPanel* page) {
   form.lbSelfTestPercent =
       MakeLabel(page, "lbSelfTestPercent", 414, 88, 96, 20, theme::Text, 16, true);
   form.lbSelfTestPercent->AutoSize = true;
-  TStringGrid* grid = form.sgSelfTestLog = new TStringGrid(page);
-  grid->Name = "sgSelfTestLog";
-  grid->SetBounds(2, 178, 518, 114);
-  grid->Color = clBlack;
-  grid->Font.Name = "Segoe UI";
-  grid->Font.Height = 11;
-  grid->ColCount = 4;
-  grid->RowCount = 1;
-  grid->FixedRows = 1;
+  TStringGrid* grid = form.sgSelfTestLog = MakeTable(page, "sgSelfTestLog", 2, 178, 518, 114, 4, 1);
   grid->ColSizing = false;
   form.selfTest.controls = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
                             form.lbSelfTestEstimate, form.lbSelfTestState, form.pgSelfTest,
@@ -315,15 +322,7 @@ void MakeSmartPage(F& form, TPanel* page) {
   form.Image12 = MakeImage(page, "Image12", 0, 44, 523, 24);
   form.lbSmartInfo = MakeLabel(page, "lbSmartInfo", 0, 48, 200, 17, theme::Text, 13, true);
   form.lbSmartInfo->Alignment = taCenter;
-  TStringGrid* grid = form.StringGrid1 = new TStringGrid(page);
-  grid->Name = "StringGrid1";
-  grid->SetBounds(2, 68, 518, 226);
-  grid->Color = clBlack;
-  grid->Font.Name = "Segoe UI";
-  grid->Font.Height = 11;
-  grid->ColCount = 5;
-  grid->RowCount = 2;
-  grid->FixedRows = 1;
+  TStringGrid* grid = form.StringGrid1 = MakeTable(page, "StringGrid1", 2, 68, 518, 226, 5, 2);
   const int widths[5] = {42, 232, 99, 99, 100};
   for (int c = 0; c < 5; ++c) grid->SetColWidth(c, widths[c]);
 }
