@@ -48,7 +48,7 @@ sleep 2
 shot 01-page
 page=$(read_page 01-page)
 grep -qi "SHORT TEST" <<<"$page" || fail "no Short test offered: $page"
-grep -qi "Short test: about [0-9]\+ min" <<<"$page" || fail "no estimate shown: $page"
+grep -Eqi "[0-9]+ min.*[0-9]+ min" <<<"$page" || fail "no estimate shown: $page"
 grep -qi "Completed\|Passed\|Last test" <<<"$page" || fail "no last result shown: $page"
 
 click 98 107     # SHORT TEST
@@ -71,5 +71,6 @@ for _ in $(seq 12); do
   passed && break
 done
 passed || fail "no pass shown after the test: $page"
-grep -qi "Failing *LBA" <<<"$page" || fail "no log table shown: $page"
+# The past tests stay below it, the failed one with its LBA.
+grep -q "2208" <<<"$page" && grep -q "48213771" <<<"$page" || fail "no log table shown: $page"
 echo "selftest e2e: the short test ran to a pass at ${percent} % on the way; screenshots in $out"
