@@ -189,6 +189,28 @@ TEST_F(SelfTestPage, ShortTestRunsToAPassWithItsProgressShown) {
   EXPECT_EQ(TestCommandsReceived("disk0"), std::vector<int>{0x01}) << "a poll sent a command";
 }
 
+// The NVMe drive, whose status comes from its Device Self-test log: offered, started once
+// (every namespace), its progress and its pass.
+TEST_F(SelfTestPage, AnNvmeShortTestRunsToAPass) {
+  Open(kMakerNvme);
+  EXPECT_EQ(Offered(), "SE-");
+  ASSERT_EQ(form->sgSelfTestLog->RowCount, 3);
+  Press(form->btnSelfTestShort);
+  EXPECT_EQ(NvmeTestCommandsReceived(), 1);
+  Advance(30);
+  PollNow();
+  EXPECT_EQ(State(), Filled(308, "50"));
+  EXPECT_EQ(form->pgSelfTest->Position.get(), 50);
+  Advance(31);
+  PollNow();
+  EXPECT_FALSE(form->selfTest.Following());
+  EXPECT_EQ(State(), Filled(309, form->Text(321)));
+  ASSERT_EQ(form->sgSelfTestLog->RowCount, 4);
+  EXPECT_EQ(Row(1)[0], form->Text(318));
+  EXPECT_EQ(Row(1)[1], form->Text(321));
+  EXPECT_EQ(NvmeTestCommandsReceived(), 1) << "a poll sent a command";
+}
+
 // A test that fails: its result and failing LBA on the page and at the top of the log, the
 // past tests below it.
 TEST_F(SelfTestPage, AFailingTestShowsItsLbaInTheLogTable) {
