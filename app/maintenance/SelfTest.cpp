@@ -187,7 +187,10 @@ void SelfTest::ShowLog(const _SELF_TEST_LOG& log) {
 void SelfTest::Start(SelfTestKind kind) {
   // A rescan rebuilding the list, or another action, lets nothing start: the selection may
   // name a record being replaced.
-  if (!window_.ActionMayStart()) return;
+  if (!window_.ActionMayStart()) {
+    Log("Self-test: refused while another operation runs", LogColour::Yellow);
+    return;
+  }
   const _HARD_DRIVE* selected = window_.SelectedDrive();
   if (!selected) return;
   DriveTarget target = TargetOf(*selected);
