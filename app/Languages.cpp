@@ -89,6 +89,8 @@ void TfrmMainForm::ApplyLanguageTexts() {
   lbVelocacheInfo->Caption = Text(30);
   lbDiagnosticInfo->Caption = Text(72);
   lbSmartInfo->Caption = Text(55);
+  btnSelfTest->Caption = Text(300);
+  selfTest.ShowTexts();
 
   for (int i = 1; i <= 5; ++i) btnTab[i]->Hint = Text(i);
   btnTab[6]->Hint = Text(49);

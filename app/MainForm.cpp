@@ -149,7 +149,8 @@ std::string TfrmMainForm::GetOwnVersion() {
 void TfrmMainForm::FormCreate() {
   formCreated = true;
   SetClientSize(540, 390);
-  for (int i = 1; i <= 7; ++i) plTab[i]->Left = 8;
+  for (TPanel* page : plTab)
+    if (page) page->Left = 8;
   cboPci->Visible = false;
 
   myIo = std::make_unique<TMyIo>();

@@ -13,7 +13,8 @@
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
 //   maintenance/*.cpp     controllers and the PCIe link; the actions, objects of their own
-//                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`), which
+//                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`,
+//                         `selfTest`), which
 //                         reach the window through ActionWindow (the window-free logic of
 //                         every action is the top-level maintenance/ library)
 #pragma once
@@ -34,6 +35,7 @@
 #include "app/maintenance/DiagnosticScan.h"
 #include "app/maintenance/FirmwareUpdate.h"
 #include "app/maintenance/SecureFormat.h"
+#include "app/maintenance/SelfTest.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -225,6 +227,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   void FWUpdate1Click(ui::TObject* sender);
   void lbScanClick(ui::TObject*) { scan.Click(); }
   void lbVelocacheClick(ui::TObject*) { accelerator.Click(); }
+  // The diagnostic page's way to the self-test page.
+  void btnSelfTestClick(ui::TObject*);
   void ScanControllers();
   // PCI configuration space through the port library (maintenance/Controllers.cpp).
   bool ReadPciFunction(uint8_t bus, uint8_t device, uint8_t function, pci_cfg& cfg);
@@ -241,8 +245,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TImage *imgClose = nullptr, *imgMini = nullptr;  // the glyphs, shown under the pointer
   ui::TComboBox* cboDrives = nullptr;
   ui::TComboBox* cboPci = nullptr;
-  ui::TGlowButton* btnTab[8] = {};  // btnTab[1] ... btnTab[7]
-  ui::TPanel* plTab[8] = {};        // plTab[1] ... plTab[7]
+  ui::TGlowButton* btnTab[10] = {};  // btnTab[1] ... btnTab[7]; the other pages have none
+  ui::TPanel* plTab[10] = {};        // plTab[1] ... plTab[7], plTab[9] the drive's self-test
   ui::TPushButton* Button1 = nullptr;  // "Restore", outside the visible window: out of the tray
   // Digit pictures 0 ... 9 of the link speed, never shown themselves.
   ui::TImage* imgS[10] = {};
@@ -301,10 +305,18 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TLabel *lbRScanW = nullptr, *lbWScanW = nullptr;  // "Read Scan", "Write Scan" under the rings
   ui::TLabel *lbRSpeed = nullptr, *lbWSpeed = nullptr;
   ui::TLabel *lbRRet = nullptr, *lbWRet = nullptr;  // each ring's state: "SCANNING", "PASS", ...
+  ui::TGlowButton* btnSelfTest = nullptr;  // opens the self-test page (9)
   // Page 7: S.M.A.R.T. details.
   ui::TImage* Image12 = nullptr;  // the title strip over the table
   ui::TLabel* lbSmartInfo = nullptr;
   ui::TStringGrid* StringGrid1 = nullptr;  // the attribute table
+  // Page 9: the drive's own self-test (its controls are SelfTest::Controls).
+  ui::TGlowButton *btnSelfTestShort = nullptr, *btnSelfTestExtended = nullptr,
+                  *btnSelfTestAbort = nullptr;
+  ui::TLabel *lbSelfTestEstimate = nullptr, *lbSelfTestState = nullptr,
+             *lbSelfTestPercent = nullptr;
+  ui::TCircularProgress* pgSelfTest = nullptr;
+  ui::TStringGrid* sgSelfTestLog = nullptr;
 
   // Drive-list pictures for the combobox painter.
   ui::TImage* Image5 = nullptr;   // the drive icon
@@ -375,6 +387,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   AcceleratorSwitch accelerator{*this};
   SecureFormat secureFormat{*this};
   FirmwareUpdate firmwareUpdate;
+  SelfTest selfTest{*this};
 
  private:
   void CreateControls();          // MainFormLayout.cpp

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "app/MainForm.h"
+#include "app/SmartTable.h"
 #include "ui/Theme.h"
 
 using namespace ui;
@@ -31,6 +32,16 @@ TLabel* MakeClickArea(TContainer* parent, const char* name, int x, int y, int wi
   TLabel* label = MakeLabel(parent, name, x, y, width, height);
   label->Cursor = crHandPoint;
   return label;
+}
+
+// A button of its own face, reached by the keyboard.
+TGlowButton* MakeButton(TContainer* parent, const char* name, int x, int y, int width,
+                        int height) {
+  auto* button = new TGlowButton(parent);
+  button->Name = name;
+  button->SetBounds(x, y, width, height);
+  button->TabStop = true;
+  return button;
 }
 
 TImage* MakeImage(TContainer* parent, const char* name, int x, int y, int width, int height,
@@ -258,6 +269,52 @@ void MakeScanPage(F& form, TPanel* page) {
   form.lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
   form.lbDiagnosticInfo->WordWrap = true;
   MakeAll(form, page, kScanButton);
+  form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 184, 36);
+}
+
+// A table of the window (its header row fixed), drawn by DrawTableCell.
+TStringGrid* MakeTable(TContainer* parent, const char* name, int x, int y, int width, int height,
+                       int columns, int rows) {
+  auto* grid = new TStringGrid(parent);
+  grid->Name = name;
+  grid->SetBounds(x, y, width, height);
+  grid->Color = clBlack;
+  grid->Font.Name = "Segoe UI";
+  grid->Font.Height = 11;
+  grid->ColCount = columns;
+  grid->RowCount = rows;
+  grid->FixedRows = 1;
+  return grid;
+}
+
+// Page 9: the drive's own self-test. Its buttons (Abort in the place of Short: it is offered
+// only while a test runs, the others only while none does), the estimated times and the
+// state beside the progress ring, and the log of past tests under them. The diagnostic page
+// leads to it: its buttons, texts and a log table do not fit beside the two rings.
+void MakeSelfTestPage(F& form, TPanel* page) {
+  form.btnSelfTestShort = MakeButton(page, "btnSelfTestShort", 12, 52, 156, 34);
+  form.btnSelfTestExtended = MakeButton(page, "btnSelfTestExtended", 176, 52, 156, 34);
+  form.btnSelfTestAbort = MakeButton(page, "btnSelfTestAbort", 12, 52, 156, 34);
+  form.lbSelfTestEstimate =
+      MakeLabel(page, "lbSelfTestEstimate", 12, 92, 392, 16, theme::TextDim, 11);
+  form.lbSelfTestState = MakeLabel(page, "lbSelfTestState", 12, 108, 392, 66, theme::Text, 12, true);
+  form.lbSelfTestState->WordWrap = true;
+  form.pgSelfTest = new TCircularProgress(page);
+  form.pgSelfTest->Name = "pgSelfTest";
+  form.pgSelfTest->SetBounds(414, 50, 96, 96);
+  form.pgSelfTest->InactiveSegmentColor = 0x363636;
+  form.lbSelfTestPercent =
+      MakeLabel(page, "lbSelfTestPercent", 414, 88, 96, 20, theme::Text, 16, true);
+  form.lbSelfTestPercent->AutoSize = true;
+  TStringGrid* grid = form.sgSelfTestLog = MakeTable(page, "sgSelfTestLog", 2, 178, 518, 114, 4, 1);
+  grid->ColSizing = false;
+  form.selfTest.controls = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                            form.lbSelfTestEstimate, form.lbSelfTestState, form.pgSelfTest,
+                            form.lbSelfTestPercent, grid};
+  // Nothing is offered before the drive has said what it has.
+  TControl* offered[] = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                         form.pgSelfTest, form.lbSelfTestPercent};
+  for (TControl* control : offered) control->Visible = false;
 }
 
 // Page 7: S.M.A.R.T. details, a title strip over the attribute table.
@@ -265,15 +322,7 @@ void MakeSmartPage(F& form, TPanel* page) {
   form.Image12 = MakeImage(page, "Image12", 0, 44, 523, 24);
   form.lbSmartInfo = MakeLabel(page, "lbSmartInfo", 0, 48, 200, 17, theme::Text, 13, true);
   form.lbSmartInfo->Alignment = taCenter;
-  TStringGrid* grid = form.StringGrid1 = new TStringGrid(page);
-  grid->Name = "StringGrid1";
-  grid->SetBounds(2, 68, 518, 226);
-  grid->Color = clBlack;
-  grid->Font.Name = "Segoe UI";
-  grid->Font.Height = 11;
-  grid->ColCount = 5;
-  grid->RowCount = 2;
-  grid->FixedRows = 1;
+  TStringGrid* grid = form.StringGrid1 = MakeTable(page, "StringGrid1", 2, 68, 518, 226, 5, 2);
   const int widths[5] = {42, 232, 99, 99, 100};
   for (int c = 0; c < 5; ++c) grid->SetColWidth(c, widths[c]);
 }
@@ -354,7 +403,7 @@ void TfrmMainForm::CreateControls() {
                         false);
   MakeAll(*this, this, kCopiedPictures);
 
-  for (int i = 1; i <= 7; ++i) {
+  for (int i : {1, 2, 3, 4, 5, 6, 7, SelfTest::kTab}) {
     plTab[i] = new TPanel(this);
     plTab[i]->Name = "plTab" + std::to_string(i);
     plTab[i]->SetBounds(8, 38, 523, 294);
@@ -386,6 +435,7 @@ void TfrmMainForm::CreateControls() {
   MakeScanPage(*this, plTab[6]);
   scan.controls = {lbScan, lbScanW, pgRead, pgWrite, lbRSpeed, lbWSpeed, lbRRet, lbWRet};
   MakeSmartPage(*this, plTab[7]);
+  MakeSelfTestPage(*this, plTab[SelfTest::kTab]);
 
   // The drive list lies over the pages.
   cboDrives = new TComboBox(this, 32);
@@ -422,6 +472,10 @@ void TfrmMainForm::ConnectHandlers() {
   lbUpdate->OnClick = bind(&TfrmMainForm::lbUpdateClick);
   lbVelocache->OnClick = bind(&TfrmMainForm::lbVelocacheClick);
   lbScan->OnClick = bind(&TfrmMainForm::lbScanClick);
+  btnSelfTest->OnClick = bind(&TfrmMainForm::btnSelfTestClick);
+  btnSelfTestShort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Short); };
+  btnSelfTestExtended->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Extended); };
+  btnSelfTestAbort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Abort); };
   lbTrim->OnClick = bind(&TfrmMainForm::lbTrimClick);
   lbTrim->OnMouseEnter = bind(&TfrmMainForm::lbTrimMouseEnter);
   lbTrim->OnMouseLeave = bind(&TfrmMainForm::lbTrimMouseLeave);
@@ -429,6 +483,9 @@ void TfrmMainForm::ConnectHandlers() {
   StringGrid1->OnDrawCell = [this](TObject* sender, int column, int row, RECT rect,
                                    TGridDrawState state) {
     StringGrid1DrawCell(sender, column, row, rect, state);
+  };
+  sgSelfTestLog->OnDrawCell = [this](TObject*, int column, int row, RECT rect, TGridDrawState) {
+    DrawTableCell(*sgSelfTestLog, column, row, rect);
   };
   pmCancel->OnClick = bind(&TfrmMainForm::pmCancelClick);
   FWUpdate1->OnClick = bind(&TfrmMainForm::FWUpdate1Click);

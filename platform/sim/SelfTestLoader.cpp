@@ -55,6 +55,7 @@ void ParseSelfTest(const json& disk, DiskDeviceModel& model) {
   if (m.failAt < 0 || m.failAt > 1) throw MemberError("failAt", "is a fraction from 0 to 1");
   m.powerOnHours = Get<uint64_t>(*j, "powerOnHours", m.powerOnHours);
   m.extendedLog = Get<bool>(*j, "extendedLog", false);
+  m.realTime = Get<bool>(*j, "realTime", false);
   if (m.extendedLog && !model.nvme.present) AnnounceGeneralPurposeLog(model.drive.identify);
   for (const json& past : Array(*j, "past")) m.AddPast(ParsePastTest(past, m.powerOnHours));
 }
