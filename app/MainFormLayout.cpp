@@ -331,6 +331,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tdError.Icon = TTaskDialogIcon::Error;
 
   form.pmCancel = form.PopupMenu1.Add("pmCancel", "Stay on Corner");
+  form.pmAlerts = form.PopupMenu1.Add("pmAlerts", "Drive Alerts");
   form.FWUpdate1 = form.PopupMenu1.Add("FWUpdate1", "Firmware Update");
   form.CloseKestrel1 = form.PopupMenu1.Add("CloseKestrel1", "Close Kestrel");
   form.PopupMenu1.Images = &form.ImageList2;
@@ -343,6 +344,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tmrARS.Name = "tmrARS";
   form.tmrRescan.Name = "tmrRescan";
   form.tmrLife.Name = "tmrLife";
+  form.tmrHistory.Name = "tmrHistory";
 }
 
 }  // namespace
@@ -431,10 +433,12 @@ void TfrmMainForm::ConnectHandlers() {
     StringGrid1DrawCell(sender, column, row, rect, state);
   };
   pmCancel->OnClick = bind(&TfrmMainForm::pmCancelClick);
+  pmAlerts->OnClick = bind(&TfrmMainForm::pmAlertsClick);
   FWUpdate1->OnClick = bind(&TfrmMainForm::FWUpdate1Click);
   CloseKestrel1->OnClick = bind(&TfrmMainForm::CloseKestrel1Click);
   tmrUsed.OnTimer = bind(&TfrmMainForm::tmrUsedTimer);
   tmrARS.OnTimer = bind(&TfrmMainForm::tmrARSTimer);
   tmrRescan.OnTimer = bind(&TfrmMainForm::tmrRescanTimer);
   tmrLife.OnTimer = bind(&TfrmMainForm::tmrLifeTimer);
+  tmrHistory.OnTimer = bind(&TfrmMainForm::tmrHistoryTimer);
 }

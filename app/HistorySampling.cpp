@@ -1,0 +1,204 @@
+#include "app/HistorySampling.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/MainForm.h"
+#include "history/AlertEventLog.h"
+#include "history/DriveSamples.h"
+#include "history/HistoryLocation.h"
+#include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
+#include "history/StatusSample.h"
+
+namespace {
+
+// Texts (string table n): an alert raised, by kind (200 + the kind's index), and cleared.
+constexpr int kRaisedText = 200;
+constexpr int kClearedText[kAlertKindCount] = {209, 210, 211, 212, 213, 0, 0, 0, 214};
+constexpr int kRaisedTitle = 215, kClearedTitle = 216;
+constexpr int kHistoryOffText = 218, kHistoryRenewedText = 219;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Whether a file can be made in `folder` (tried with a file of our own, removed at once).
+bool CanWriteIn(const std::string& folder) {
+  const std::string probe = folder + "kestrel-write-check.tmp";
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// The database's path for the program at `programPath`. The installer puts its uninstaller
+// beside the program; a program without one was unpacked from the portable archive.
+std::string DatabasePathFor(const std::string& programPath) {
+  HistoryPlace place;
+  if (const char* local = std::getenv("LOCALAPPDATA")) place.localAppData = local;
+  place.programFolder = FolderOf(programPath);
+  place.portable = !place.programFolder.empty() && !FileExists(place.programFolder + "uninstall.exe");
+  place.programFolderWritable = place.portable && CanWriteIn(place.programFolder);
+  return HistoryDatabasePath(place);
+}
+
+std::string Formatted(std::string text, int64_t value) {
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(value));
+  return text;
+}
+
+}  // namespace
+
+int64_t UtcNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
+struct HistorySampling::LaneState {
+  HistoryStore store;
+  AlertMonitor monitor;
+  AlertEventLog eventLog;
+
+  // Each alert into the Event Log, and the log.
+  void Report(const std::vector<DriveAlert>& alerts, CommandLog& log) {
+    for (const DriveAlert& alert : alerts) {
+      DiskDevice::AddLog(log,
+                         "Alert " + std::to_string(alert.eventId) + " (" +
+                             AlertInfo(alert.kind).name + (alert.recovered ? ", cleared" : "") +
+                             "): " + alert.text,
+                         alert.recovered ? LogColour::White : LogColour::Yellow);
+      if (!eventLog.Report(alert))
+        DiskDevice::AddLog(log,
+                           "The Event Log entry " + std::to_string(alert.eventId) +
+                               " could not be written (error " +
+                               std::to_string(os::GetLastError()) + ")",
+                           LogColour::Red);
+    }
+  }
+
+  // The store's notice, once per kind of failure, into the log; whether there was one.
+  bool Notice(CommandLog& log) {
+    const std::optional<std::string> notice = store.TakeNotice();
+    if (notice) DiskDevice::AddLog(log, "History: " + *notice, LogColour::Red);
+    return notice.has_value();
+  }
+};
+
+HistorySampling::HistorySampling(TfrmMainForm& window)
+    : window_(window), lane_(std::make_shared<LaneState>()) {}
+
+HistorySampling::~HistorySampling() = default;
+
+void HistorySampling::Open(const std::string& programPath) {
+  auto state = lane_;
+  window_.Lanes().Post(DriveLanes::kHistory, [this, state,
+                                              programPath](DriveContext& context) {
+    const std::string path = DatabasePathFor(programPath);
+    HistoryOutcome outcome = HistoryOutcome::Unavailable;
+    if (path.empty()) {
+      DiskDevice::AddLog(context.log, "History: no place to keep it (LOCALAPPDATA is not set)",
+                         LogColour::Red);
+    } else {
+      CreateDirectoryA(FolderOf(path).c_str(), nullptr);  // %LOCALAPPDATA%\Kestrel
+      outcome = state->store.Open(path);
+      if (outcome == HistoryOutcome::Ok)
+        DiskDevice::AddLog(context.log,
+                           "History: " + path + " (schema version " +
+                               std::to_string(kHistorySchemaVersion) + ")",
+                           LogColour::White);
+    }
+    const bool notice = state->Notice(context.log) || path.empty();
+    return DriveLanes::Done([this, path, outcome, notice] {
+      path_ = path;
+      if (notice) SayNotice(outcome);
+    });
+  });
+}
+
+void HistorySampling::Record(const AlertReading& reading) {
+  auto state = lane_;
+  const bool alerts = alertsOn_;
+  window_.Lanes().Post(DriveLanes::kHistory, [this, state, reading,
+                                              alerts](DriveContext& context) {
+    HistoryOutcome outcome = HistoryOutcome::Unavailable;
+    if (state->store.IsOpen()) outcome = state->store.Write(reading.drive, reading.sample);
+    const bool notice = state->Notice(context.log);
+    std::vector<DriveAlert> raised;
+    if (alerts) raised = state->monitor.Observe(reading);
+    state->Report(raised, context.log);
+    return DriveLanes::Done([this, outcome, notice, raised] {
+      if (notice) SayNotice(outcome);
+      Announce(raised);
+    });
+  });
+}
+
+void HistorySampling::SampleDrives(const std::vector<_HARD_DRIVE>& drives) {
+  for (const _HARD_DRIVE& drive : drives) {
+    if (!window_.IsSupported(drive)) continue;
+    window_.Lanes().Post(drive.DevicePath, [this, drive](DriveContext& context) {
+      const DriveStatus status =
+          ReadDriveStatus(context.device, context.log, drive, drive.PciBusNumber > 0);
+      if (status.path == StatusPath::None) return DriveLanes::Done();
+      const AlertReading reading = ReadingOfStatus(drive, status, UtcNow(), kHotCelsius);
+      return DriveLanes::Done([this, reading] { Record(reading); });
+    });
+  }
+}
+
+void HistorySampling::DrivesPresent(const std::vector<_HARD_DRIVE>& drives) {
+  if (!alertsOn_) return;
+  std::vector<DriveKey> present;
+  for (const _HARD_DRIVE& drive : drives) present.push_back(DriveKeyOf(drive, 0));
+  auto state = lane_;
+  window_.Lanes().Post(DriveLanes::kHistory, [this, state, present](DriveContext& context) {
+    const std::vector<DriveAlert> raised = state->monitor.ObservePresent(UtcNow(), present);
+    state->Report(raised, context.log);
+    return DriveLanes::Done([this, raised] { Announce(raised); });
+  });
+}
+
+void HistorySampling::Announce(const std::vector<DriveAlert>& alerts) {
+  for (const DriveAlert& alert : alerts) {
+    const size_t kind = static_cast<size_t>(alert.kind);
+    const int text = alert.recovered ? kClearedText[kind] : kRaisedText + static_cast<int>(kind);
+    if (text == 0) continue;
+    const std::string drive = alert.drive.model + " (" + alert.drive.serial + ")";
+    const int icon = alert.severity == AlertSeverity::Error     ? int(ui::TTrayIcon::BalloonIcon::Error)
+                     : alert.severity == AlertSeverity::Warning ? int(ui::TTrayIcon::BalloonIcon::Warning)
+                                                                : int(ui::TTrayIcon::BalloonIcon::Info);
+    Show({window_.Text(alert.recovered ? kClearedTitle : kRaisedTitle),
+          drive + "\n" + Formatted(window_.Text(text), alert.value), icon});
+  }
+}
+
+void HistorySampling::SayNotice(HistoryOutcome outcome) {
+  // A damaged file was moved aside and a new one started: the history goes on.
+  const int text = outcome == HistoryOutcome::Ok ? kHistoryRenewedText : kHistoryOffText;
+  Show({"Kestrel", window_.Text(text), int(ui::TTrayIcon::BalloonIcon::Info)});
+}
+
+void HistorySampling::Show(const Balloon& balloon) {
+  if (!window_.RzTrayIcon1.Enabled) {
+    heldBack_.push_back(balloon);
+    return;
+  }
+  window_.RzTrayIcon1.ShowBalloon(balloon.title, balloon.text,
+                                  static_cast<ui::TTrayIcon::BalloonIcon>(balloon.icon));
+}
+
+void HistorySampling::TrayReady() {
+  while (!heldBack_.empty()) {
+    Show(heldBack_.front());
+    heldBack_.pop_front();
+  }
+}
