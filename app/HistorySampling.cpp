@@ -67,6 +67,14 @@ struct HistorySampling::LaneState {
   HistoryStore store;
   AlertMonitor monitor;
   AlertEventLog eventLog;
+  std::vector<AlertMemory> kept;  // what the database holds of the monitor's memory
+
+  // The monitor's memory into the database when it changed, for the next start.
+  void Keep() {
+    std::vector<AlertMemory> memory = monitor.Memory();
+    if (memory == kept || !store.IsOpen()) return;
+    if (store.SaveAlerts(memory) == HistoryOutcome::Ok) kept = std::move(memory);
+  }
 
   // Each alert into the Event Log, and the log.
   void Report(const std::vector<DriveAlert>& alerts, CommandLog& log) {
@@ -85,11 +93,17 @@ struct HistorySampling::LaneState {
     }
   }
 
-  // The store's notice, once per kind of failure, into the log; whether there was one.
-  bool Notice(CommandLog& log) {
+  std::string movedAside;  // the damaged file last told of
+
+  // The store's notice, once per kind of failure, into the log; the text that says it to
+  // the user (0: nothing to say).
+  int Notice(CommandLog& log) {
     const std::optional<std::string> notice = store.TakeNotice();
-    if (notice) DiskDevice::AddLog(log, "History: " + *notice, LogColour::Red);
-    return notice.has_value();
+    if (!notice) return 0;
+    DiskDevice::AddLog(log, "History: " + *notice, LogColour::Red);
+    if (store.CorruptCopy() == movedAside) return kHistoryOffText;
+    movedAside = store.CorruptCopy();  // and a new file was started: the history goes on
+    return kHistoryRenewedText;
   }
 };
 
@@ -110,16 +124,20 @@ void HistorySampling::Open(const std::string& programPath) {
     } else {
       CreateDirectoryA(FolderOf(path).c_str(), nullptr);  // %LOCALAPPDATA%\Kestrel
       outcome = state->store.Open(path);
+      // What the alerts were told in the last run: not told again within their hour.
+      if (outcome == HistoryOutcome::Ok &&
+          state->store.LoadAlerts(state->kept) == HistoryOutcome::Ok)
+        state->monitor.Remember(state->kept);
       if (outcome == HistoryOutcome::Ok)
         DiskDevice::AddLog(context.log,
                            "History: " + path + " (schema version " +
                                std::to_string(kHistorySchemaVersion) + ")",
                            LogColour::White);
     }
-    const bool notice = state->Notice(context.log) || path.empty();
-    return DriveLanes::Done([this, path, outcome, notice] {
+    const int notice = path.empty() ? kHistoryOffText : state->Notice(context.log);
+    return DriveLanes::Done([this, path, notice] {
       path_ = path;
-      if (notice) SayNotice(outcome);
+      SayNotice(notice);
     });
   });
 }
@@ -129,14 +147,14 @@ void HistorySampling::Record(const AlertReading& reading) {
   const bool alerts = alertsOn_;
   window_.Lanes().Post(DriveLanes::kHistory, [this, state, reading,
                                               alerts](DriveContext& context) {
-    HistoryOutcome outcome = HistoryOutcome::Unavailable;
-    if (state->store.IsOpen()) outcome = state->store.Write(reading.drive, reading.sample);
-    const bool notice = state->Notice(context.log);
+    if (state->store.IsOpen()) state->store.Write(reading.drive, reading.sample);
     std::vector<DriveAlert> raised;
     if (alerts) raised = state->monitor.Observe(reading);
     state->Report(raised, context.log);
-    return DriveLanes::Done([this, outcome, notice, raised] {
-      if (notice) SayNotice(outcome);
+    state->Keep();
+    const int notice = state->Notice(context.log);
+    return DriveLanes::Done([this, notice, raised] {
+      SayNotice(notice);
       Announce(raised);
     });
   });
@@ -163,7 +181,12 @@ void HistorySampling::DrivesPresent(const std::vector<_HARD_DRIVE>& drives) {
   window_.Lanes().Post(DriveLanes::kHistory, [this, state, present](DriveContext& context) {
     const std::vector<DriveAlert> raised = state->monitor.ObservePresent(UtcNow(), present);
     state->Report(raised, context.log);
-    return DriveLanes::Done([this, raised] { Announce(raised); });
+    state->Keep();
+    const int notice = state->Notice(context.log);
+    return DriveLanes::Done([this, raised, notice] {
+      SayNotice(notice);
+      Announce(raised);
+    });
   });
 }
 
@@ -181,9 +204,8 @@ void HistorySampling::Announce(const std::vector<DriveAlert>& alerts) {
   }
 }
 
-void HistorySampling::SayNotice(HistoryOutcome outcome) {
-  // A damaged file was moved aside and a new one started: the history goes on.
-  const int text = outcome == HistoryOutcome::Ok ? kHistoryRenewedText : kHistoryOffText;
+void HistorySampling::SayNotice(int text) {
+  if (text == 0) return;
   Show({"Kestrel", window_.Text(text), int(ui::TTrayIcon::BalloonIcon::Info)});
 }
 

@@ -40,7 +40,7 @@ class HistorySampling {
   bool AlertsOn() const { return alertsOn_; }
   void SetAlertsOn(bool on) { alertsOn_ = on; }
   // Where the store is (empty until the history lane has opened it, or when there is
-  // nowhere to keep it), and its last outcome.
+  // nowhere to keep it).
   const std::string& DatabasePath() const { return path_; }
 
  private:
@@ -51,7 +51,8 @@ class HistorySampling {
   };
   // On the window thread: what the history lane found, said and shown.
   void Announce(const std::vector<DriveAlert>& alerts);
-  void SayNotice(HistoryOutcome outcome);
+  // Text `text` of the string table in a balloon (0: nothing).
+  void SayNotice(int text);
   void Show(const Balloon& balloon);
 
   TfrmMainForm& window_;

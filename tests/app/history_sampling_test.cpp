@@ -65,20 +65,23 @@ class HistorySamplingTest : public AppTest {
   }
   void TearDown() override {
     AppTest::TearDown();
-    for (const char* name : {"history.db", "history.db-wal", "history.db-shm"})
-      DeleteFileA((DbFolder() + name).c_str());
-    WIN32_FIND_DATAA found;  // copies of damaged files
+    ForgetHistory();
+    RemoveDirectoryA((folder + "\\Kestrel").c_str());
+    RemoveDirectoryA(folder.c_str());
+  }
+
+ public:
+  // The database and any copies of damaged ones removed: the next start begins afresh.
+  void ForgetHistory() {
+    WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((DbFolder() + "*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
       do DeleteFileA((DbFolder() + found.cFileName).c_str());
       while (FindNextFileA(find, &found));
       FindClose(find);
     }
-    RemoveDirectoryA((folder + "\\Kestrel").c_str());
-    RemoveDirectoryA(folder.c_str());
   }
 
- public:
   std::string DbFolder() const { return folder + "\\Kestrel\\"; }
   std::string DbPath() const { return DbFolder() + "history.db"; }
 
@@ -160,6 +163,7 @@ TEST_F(HistorySamplingTest, LifeDropRaisesOneBalloonAndOneEntryInTheHour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    ForgetHistory();
     apptest::UseMachine("demo");
     SetWear(2400);  // 20 % left: no alert yet
     StartWithTray();
@@ -285,6 +289,7 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    ForgetHistory();
     apptest::UseMachine("demo");
     CreateDirectoryA(DbFolder().c_str(), nullptr);
     c.spoil(*this);
@@ -304,4 +309,20 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
     holder.reset();
     if (c.historyKept) EXPECT_GE(Rows("QV23A0456781").size(), 3u);
   }
+}
+
+TEST_F(HistorySamplingTest, ARestartDoesNotRaiseTheSameAlertAgainWithinItsHour) {
+  apptest::UseMachine("demo");
+  SetWear(2500);  // 16 % left
+  StartWithTray();
+  Select(kWornModel);
+  EXPECT_EQ(EventIds(), std::vector<DWORD>{1001});
+  ui::Application->MainForm = nullptr;
+  form.reset();
+
+  StartWithTray();  // the same machine and database: the program started again
+  Select(kWornModel);
+  Refresh();
+  EXPECT_EQ(EventIds(), std::vector<DWORD>{1001});
+  EXPECT_EQ(sim::Current().system.balloons.size(), 1u) << ::testing::PrintToString(BalloonTexts());
 }
