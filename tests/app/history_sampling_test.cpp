@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ void SetWear(int64_t count) {
 }
 
 std::vector<DWORD> EventIds() {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());  // the history lane writes them
   std::vector<DWORD> ids;
   for (const auto& entry : sim::Current().system.eventLog) ids.push_back(entry.eventId);
   return ids;
@@ -325,4 +327,30 @@ TEST_F(HistorySamplingTest, ARestartDoesNotRaiseTheSameAlertAgainWithinItsHour) 
   Refresh();
   EXPECT_EQ(EventIds(), std::vector<DWORD>{1001});
   EXPECT_EQ(sim::Current().system.balloons.size(), 1u) << ::testing::PrintToString(BalloonTexts());
+}
+
+// Under real timing: while a message box is open (its own message loop), the hourly sample
+// is written and a drive pulled meanwhile raises its alert once.
+TEST_F(HistorySamplingTest, WhileAMessageBoxIsOpenTheHourlySampleAndAHotPlugGoOn) {
+  apptest::UseMachine("demo");
+  StartWithTray();
+  form->FormActivate();
+  const size_t samplesBefore = Rows("QV23A0456781").size();
+  size_t samplesWhileOpen = 0;
+  std::vector<DWORD> entriesWhileOpen;
+  ui::TTaskDialog::SetResponder([&](const ui::TTaskDialogShown&) {
+    form->tmrHistory.Interval = 300;  // the hour, shortened; it ticks inside the box's loop
+    sim::PullDiskAndNotify("disk3");
+    PumpUntil([&] { return Rows("QV23A0456781").size() > samplesBefore && !EventIds().empty(); });
+    samplesWhileOpen = Rows("QV23A0456781").size();
+    entriesWhileOpen = EventIds();
+    form->tmrHistory.Interval = 3600000;
+    return ui::TTaskDialog::FirstButton;
+  });
+  form->ShowMessageBox("Held open", 0, "", "", kInformation);
+  EXPECT_GT(samplesWhileOpen, samplesBefore) << "no hourly sample while the box was open";
+  EXPECT_EQ(entriesWhileOpen, std::vector<DWORD>{1009});
+  apptest::Settle(*form);
+  EXPECT_EQ(EventIds(), std::vector<DWORD>{1009});
+  EXPECT_EQ(IndexOfModel(*form, kWornModel), -1);
 }
