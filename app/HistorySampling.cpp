@@ -150,13 +150,7 @@ void HistorySampling::Record(const AlertReading& reading) {
     if (state->store.IsOpen()) state->store.Write(reading.drive, reading.sample);
     std::vector<DriveAlert> raised;
     if (alerts) raised = state->monitor.Observe(reading);
-    state->Report(raised, context.log);
-    state->Keep();
-    const int notice = state->Notice(context.log);
-    return DriveLanes::Done([this, notice, raised] {
-      SayNotice(notice);
-      Announce(raised);
-    });
+    return Conclude(*state, raised, context.log);
   });
 }
 
@@ -179,15 +173,19 @@ void HistorySampling::DrivesPresent(const std::vector<_HARD_DRIVE>& drives) {
   for (const _HARD_DRIVE& drive : drives) present.push_back(DriveKeyOf(drive, 0));
   auto state = lane_;
   window_.Lanes().Post(DriveLanes::kHistory, [this, state, present](DriveContext& context) {
-    const std::vector<DriveAlert> raised = state->monitor.ObservePresent(UtcNow(), present);
-    state->Report(raised, context.log);
-    state->Keep();
-    const int notice = state->Notice(context.log);
-    return DriveLanes::Done([this, raised, notice] {
-      SayNotice(notice);
-      Announce(raised);
-    });
+    return Conclude(*state, state->monitor.ObservePresent(UtcNow(), present), context.log);
   });
+}
+
+DriveLanes::Done HistorySampling::Conclude(LaneState& state, const std::vector<DriveAlert>& raised,
+                                          CommandLog& log) {
+  state.Report(raised, log);
+  state.Keep();
+  const int notice = state.Notice(log);
+  return [this, raised, notice] {
+    SayNotice(notice);
+    Announce(raised);
+  };
 }
 
 void HistorySampling::Announce(const std::vector<DriveAlert>& alerts) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/DriveLanes.h"
 #include "disklib/discovery/DriveStatusRead.h"
 #include "disklib/discovery/HardDrive.h"
 #include "history/AlertMonitor.h"
-#include "history/HistoryOutcome.h"
 
 class TfrmMainForm;
 
@@ -49,6 +49,10 @@ class HistorySampling {
     std::string title, text;
     int icon;  // ui::TTrayIcon::BalloonIcon
   };
+  // On the history lane, after a reading: its alerts into the Event Log, the monitor's
+  // memory kept, the store's notice taken; returns what the window then says and shows.
+  DriveLanes::Done Conclude(LaneState& state, const std::vector<DriveAlert>& raised,
+                            CommandLog& log);
   // On the window thread: what the history lane found, said and shown.
   void Announce(const std::vector<DriveAlert>& alerts);
   // Text `text` of the string table in a balloon (0: nothing).
