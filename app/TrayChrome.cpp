@@ -41,7 +41,11 @@ void TfrmMainForm::pmAlertsClick(TObject*) {
   pmAlerts->ImageIndex = on ? 1 : -1;
 }
 
-void TfrmMainForm::tmrHistoryTimer(TObject*) { history.SampleDrives(Drives()); }
+void TfrmMainForm::tmrHistoryTimer(TObject*) {
+  // A running action's drive gets no command between its steps; the next hour samples.
+  if (busyOperation != kIdle) return;
+  history.SampleDrives(Drives());
+}
 
 void TfrmMainForm::SampleAtStart() {
   if (!startSamplePending || !formCreated || !driveList->complete) return;

@@ -145,7 +145,12 @@ TEST_F(HistorySamplingTest, EveryMakersDriveIsSampledAtStartAndAtEachRefresh) {
   EXPECT_EQ(rows[1].last[static_cast<size_t>(Measure::Life)], 97);
   EXPECT_FALSE(rows[1].raw.empty()) << "the raw attribute values the refresh read";
 
-  // Hourly: every maker's drive, the shown one too.
+  // Hourly: every maker's drive, the shown one too; none while an action runs.
+  form->busyOperation = kSecureFormat;
+  form->tmrHistoryTimer(nullptr);
+  apptest::Settle(*form);
+  EXPECT_EQ(Rows(kWornSerial).size(), 1u) << "a drive was read in the middle of an action";
+  form->busyOperation = kIdle;
   form->tmrHistoryTimer(nullptr);
   apptest::Settle(*form);
   EXPECT_EQ(Rows("QV23A0456781").size(), 3u);
