@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -43,12 +42,15 @@ bool CanWriteIn(const std::string& folder) {
 }
 
 // The database's path for the program at `programPath`. The installer puts its uninstaller
-// beside the program; a program without one was unpacked from the portable archive.
+// beside the program; a program without one was unpacked from the portable archive. The
+// database is a real file in both builds (SQLite opens it itself), so its place is found
+// with the real file calls, not the seam's simulated files.
 std::string DatabasePathFor(const std::string& programPath) {
   HistoryPlace place;
   if (const char* local = std::getenv("LOCALAPPDATA")) place.localAppData = local;
   place.programFolder = FolderOf(programPath);
-  place.portable = !place.programFolder.empty() && !FileExists(place.programFolder + "uninstall.exe");
+  place.portable =
+      !place.programFolder.empty() && !FileExists(place.programFolder + "uninstall.exe");
   place.programFolderWritable = place.portable && CanWriteIn(place.programFolder);
   return HistoryDatabasePath(place);
 }
@@ -68,6 +70,30 @@ struct HistorySampling::LaneState {
   AlertMonitor monitor;
   AlertEventLog eventLog;
   std::vector<AlertMemory> kept;  // what the database holds of the monitor's memory
+  std::string lockedPath;         // locked at start: opened at the next reading
+
+  // Opens the store at `path`; `remember`: take up what the alerts were told in the last
+  // run (not told again within their hour).
+  HistoryOutcome OpenAt(const std::string& path, bool remember) {
+    const HistoryOutcome outcome = store.Open(path);
+    if (outcome == HistoryOutcome::Locked) {
+      // Another program holds the file: its tables may not be brought up to date yet, so
+      // nothing is written until an open gets through.
+      store.Close();
+      lockedPath = path;
+      return outcome;
+    }
+    lockedPath.clear();
+    if (outcome == HistoryOutcome::Ok && remember && store.LoadAlerts(kept) == HistoryOutcome::Ok)
+      monitor.Remember(kept);
+    return outcome;
+  }
+
+  // A store locked at start is tried again; this run's alerts already know better than
+  // the last run's memory.
+  void OpenIfLocked() {
+    if (!lockedPath.empty()) OpenAt(lockedPath, false);
+  }
 
   // The monitor's memory into the database when it changed, for the next start.
   void Keep() {
@@ -123,11 +149,7 @@ void HistorySampling::Open(const std::string& programPath) {
                          LogColour::Red);
     } else {
       CreateDirectoryA(FolderOf(path).c_str(), nullptr);  // %LOCALAPPDATA%\Kestrel
-      outcome = state->store.Open(path);
-      // What the alerts were told in the last run: not told again within their hour.
-      if (outcome == HistoryOutcome::Ok &&
-          state->store.LoadAlerts(state->kept) == HistoryOutcome::Ok)
-        state->monitor.Remember(state->kept);
+      outcome = state->OpenAt(path, true);
       if (outcome == HistoryOutcome::Ok)
         DiskDevice::AddLog(context.log,
                            "History: " + path + " (schema version " +
@@ -147,6 +169,7 @@ void HistorySampling::Record(const AlertReading& reading) {
   const bool alerts = alertsOn_;
   window_.Lanes().Post(DriveLanes::kHistory, [this, state, reading,
                                               alerts](DriveContext& context) {
+    state->OpenIfLocked();
     if (state->store.IsOpen()) state->store.Write(reading.drive, reading.sample);
     std::vector<DriveAlert> raised;
     if (alerts) raised = state->monitor.Observe(reading);
@@ -173,6 +196,7 @@ void HistorySampling::DrivesPresent(const std::vector<_HARD_DRIVE>& drives) {
   for (const _HARD_DRIVE& drive : drives) present.push_back(DriveKeyOf(drive, 0));
   auto state = lane_;
   window_.Lanes().Post(DriveLanes::kHistory, [this, state, present](DriveContext& context) {
+    state->OpenIfLocked();
     return Conclude(*state, state->monitor.ObservePresent(UtcNow(), present), context.log);
   });
 }
@@ -194,9 +218,10 @@ void HistorySampling::Announce(const std::vector<DriveAlert>& alerts) {
     const int text = alert.recovered ? kClearedText[kind] : kRaisedText + static_cast<int>(kind);
     if (text == 0) continue;
     const std::string drive = alert.drive.model + " (" + alert.drive.serial + ")";
-    const int icon = alert.severity == AlertSeverity::Error     ? int(ui::TTrayIcon::BalloonIcon::Error)
-                     : alert.severity == AlertSeverity::Warning ? int(ui::TTrayIcon::BalloonIcon::Warning)
-                                                                : int(ui::TTrayIcon::BalloonIcon::Info);
+    using Icon = ui::TTrayIcon::BalloonIcon;
+    const Icon icon = alert.severity == AlertSeverity::Error     ? Icon::Error
+                      : alert.severity == AlertSeverity::Warning ? Icon::Warning
+                                                                 : Icon::Info;
     Show({window_.Text(alert.recovered ? kClearedTitle : kRaisedTitle),
           drive + "\n" + Formatted(window_.Text(text), alert.value), icon});
   }
@@ -204,7 +229,7 @@ void HistorySampling::Announce(const std::vector<DriveAlert>& alerts) {
 
 void HistorySampling::SayNotice(int text) {
   if (text == 0) return;
-  Show({"Kestrel", window_.Text(text), int(ui::TTrayIcon::BalloonIcon::Info)});
+  Show({"Kestrel", window_.Text(text), ui::TTrayIcon::BalloonIcon::Info});
 }
 
 void HistorySampling::Show(const Balloon& balloon) {
@@ -212,8 +237,7 @@ void HistorySampling::Show(const Balloon& balloon) {
     heldBack_.push_back(balloon);
     return;
   }
-  window_.RzTrayIcon1.ShowBalloon(balloon.title, balloon.text,
-                                  static_cast<ui::TTrayIcon::BalloonIcon>(balloon.icon));
+  window_.RzTrayIcon1.ShowBalloon(balloon.title, balloon.text, balloon.icon);
 }
 
 void HistorySampling::TrayReady() {

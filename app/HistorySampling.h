@@ -15,6 +15,7 @@
 #include "disklib/discovery/DriveStatusRead.h"
 #include "disklib/discovery/HardDrive.h"
 #include "history/AlertMonitor.h"
+#include "ui/TrayIcon.h"
 
 class TfrmMainForm;
 
@@ -47,7 +48,7 @@ class HistorySampling {
   struct LaneState;  // lives on the history lane; touched only there
   struct Balloon {
     std::string title, text;
-    int icon;  // ui::TTrayIcon::BalloonIcon
+    ui::TTrayIcon::BalloonIcon icon;
   };
   // On the history lane, after a reading: its alerts into the Event Log, the monitor's
   // memory kept, the store's notice taken; returns what the window then says and shows.

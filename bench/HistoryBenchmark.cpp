@@ -97,7 +97,8 @@ void StatusRefresh(benchmark::State& state) {
         state.SkipWithError("the write failed");
       monitor.Observe(reading);
       std::vector<AlertMemory> memory = monitor.Memory();
-      if (memory != kept && store.SaveAlerts(memory) == HistoryOutcome::Ok) kept = std::move(memory);
+      if (memory != kept && store.SaveAlerts(memory) == HistoryOutcome::Ok)
+        kept = std::move(memory);
     }
   }
   Remove(store, path);

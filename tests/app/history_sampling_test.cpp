@@ -187,7 +187,8 @@ TEST_F(HistorySamplingTest, LifeDropRaisesOneBalloonAndOneEntryInTheHour) {
     Refresh();
     Refresh();  // still 16 %: the same alert is not raised again within its hour
     EXPECT_EQ(EventIds(), c.entries);
-    ASSERT_EQ(sim::Current().system.balloons.size(), c.balloons) << ::testing::PrintToString(BalloonTexts());
+    ASSERT_EQ(sim::Current().system.balloons.size(), c.balloons)
+        << ::testing::PrintToString(BalloonTexts());
     if (c.balloons) {
       const auto& balloon = sim::Current().system.balloons[0];
       EXPECT_EQ(balloon.title, "Kestrel: drive alert");
@@ -268,8 +269,8 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
   struct Case {
     const char* label;
     std::function<void(HistorySamplingTest&)> spoil;
-    const char* said;  // the balloon's text
-    bool historyKept;  // samples go on being written
+    const char* said;    // the balloon's text
+    size_t samplesKept;  // the shown drive's samples at the end
   };
   const Case cases[] = {
       {"locked by another program",
@@ -281,7 +282,7 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
          ASSERT_EQ(test.holder->Open(test.DbPath(), false), 0);
          ASSERT_EQ(test.holder->Exec("BEGIN IMMEDIATE"), 0);
        },
-       "Kestrel cannot keep the drive history at the moment", false},
+       "Kestrel cannot keep the drive history at the moment", 1},
       {"damaged",
        [](HistorySamplingTest& test) {
          HANDLE file = CreateFileA(test.DbPath().c_str(), GENERIC_WRITE, 0, nullptr,
@@ -292,7 +293,7 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
          WriteFile(file, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
          CloseHandle(file);
        },
-       "The drive history was damaged", true},
+       "The drive history was damaged", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -311,10 +312,13 @@ TEST_F(HistorySamplingTest, AnUnusableDatabaseLeavesTheWindowWorkingAndSaysSoOnc
       if (balloon.text.find(c.said) != std::string::npos) said.push_back(balloon.text);
     EXPECT_EQ(said.size(), 1u) << ::testing::PrintToString(BalloonTexts());
     EXPECT_EQ(RedLogLinesWith("History: "), 1u) << "the notice, logged once";
+    // The other program lets go: the next reading goes in.
+    holder.reset();
+    Refresh();
+    EXPECT_EQ(RedLogLinesWith("History: "), 1u);
     ui::Application->MainForm = nullptr;
     form.reset();
-    holder.reset();
-    if (c.historyKept) EXPECT_GE(Rows("QV23A0456781").size(), 3u);
+    EXPECT_EQ(Rows("QV23A0456781").size(), c.samplesKept);
   }
 }
 
