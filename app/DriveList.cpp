@@ -112,10 +112,12 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
     }
     return;
   }
+  history.DrivesPresent(driveList->drives);
   // A drive already shown from this scan's partial list keeps its figures; a rescan, or
   // another drive in its place, shows the selected drive afresh.
   if (formCreated && (generation != shownGeneration || !IsShownDrive(shownTarget)))
     cboDrivesChange(cboDrives);
+  SampleAtStart();
   if (supportedCheckPending) {  // activation came before the list was complete
     supportedCheckPending = false;
     if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);

@@ -110,6 +110,7 @@ void TfrmMainForm::ApplyLanguageTexts() {
 
   pmCancel->Caption = Text(46);
   FWUpdate1->Caption = Text(47);
+  pmAlerts->Caption = Text(217);
   CloseKestrel1->Caption = Text(48);
 
   ShowAttributeHeaders();

@@ -5,7 +5,8 @@
 //   MainFormLayout.cpp    the controls and their places; DashboardPictures.cpp draws them
 //   Languages.cpp         the language block and the texts of the controls
 //   MessageBox.cpp        ShowMessageBox
-//   TrayChrome.cpp        tray icon and menu, close and minimise, autorun
+//   TrayChrome.cpp        tray icon and menu, close and minimise, autorun, the alerts switch
+//   HistorySampling.cpp   the health history's samples and the drive alerts (`history`)
 //   DriveList.cpp         the drive list, device changes, SetActionsBusy (DriveLanes.cpp:
 //                         the lanes; DriveSnapshot.h: the list)
 //   DriveStatus.cpp       the status values of the selected drive
@@ -29,6 +30,7 @@
 
 #include "app/DriveLanes.h"
 #include "app/DriveSnapshot.h"
+#include "app/HistorySampling.h"
 #include "app/Rendering.h"
 #include "app/maintenance/AcceleratorSwitch.h"
 #include "app/maintenance/ActionWindow.h"
@@ -122,6 +124,12 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
     std::string ReadAutorun();
   bool EnableAutorun(const std::string& path);
   bool DisableAutorun();
+  // The alerts switch: ticked when on, kept in the user's settings (AlertSetting.h).
+  void pmAlertsClick(ui::TObject* sender);
+  // Every maker's drive sampled for the history (hourly; at start the drives not shown,
+  // whose sample the status refresh does not make).
+  void tmrHistoryTimer(ui::TObject* sender);
+  void SampleAtStart();
 
   // --- Drive list and selection (DriveList.cpp)
   // Asks the machine lane for a scan; one asked for while a scan runs follows it.
@@ -328,10 +336,12 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TTimer tmrARS{10, false};       // steps the health needle toward its value
   ui::TTimer tmrRescan{1000, false};  // the deferred rescan after device changes
   ui::TTimer tmrLife{600000, true};   // refreshes the status every ten minutes
+  ui::TTimer tmrHistory{3600000, true};  // samples every maker's drive every hour
   ui::TTaskDialog tdQuestion, tdInfo, tdError;
   ui::TImageList ImageList2{16, 16};  // the tray icon, its warned form and the menu's tick
   ui::TPopupMenu PopupMenu1;          // the tray icon's menu
   ui::TMenuItem* pmCancel = nullptr;  // "Stay on Corner": start with Windows, ticked when on
+  ui::TMenuItem* pmAlerts = nullptr;  // "Drive Alerts": balloons and Event Log entries, ticked when on
   ui::TMenuItem *FWUpdate1 = nullptr, *CloseKestrel1 = nullptr;
   ui::TTrayIcon RzTrayIcon1;  // the tray icon
 
@@ -388,6 +398,9 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   SecureFormat secureFormat{*this};
   FirmwareUpdate firmwareUpdate;
   SelfTest selfTest{*this};
+  // The health history and the drive alerts.
+  HistorySampling history{*this};
+  bool startSamplePending = true;  // the drives not shown are sampled once the list is complete
 
  private:
   void CreateControls();          // MainFormLayout.cpp

@@ -380,6 +380,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tdError.Icon = TTaskDialogIcon::Error;
 
   form.pmCancel = form.PopupMenu1.Add("pmCancel", "Stay on Corner");
+  form.pmAlerts = form.PopupMenu1.Add("pmAlerts", "Drive Alerts");
   form.FWUpdate1 = form.PopupMenu1.Add("FWUpdate1", "Firmware Update");
   form.CloseKestrel1 = form.PopupMenu1.Add("CloseKestrel1", "Close Kestrel");
   form.PopupMenu1.Images = &form.ImageList2;
@@ -392,6 +393,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tmrARS.Name = "tmrARS";
   form.tmrRescan.Name = "tmrRescan";
   form.tmrLife.Name = "tmrLife";
+  form.tmrHistory.Name = "tmrHistory";
 }
 
 }  // namespace
@@ -488,10 +490,12 @@ void TfrmMainForm::ConnectHandlers() {
     DrawTableCell(*sgSelfTestLog, column, row, rect);
   };
   pmCancel->OnClick = bind(&TfrmMainForm::pmCancelClick);
+  pmAlerts->OnClick = bind(&TfrmMainForm::pmAlertsClick);
   FWUpdate1->OnClick = bind(&TfrmMainForm::FWUpdate1Click);
   CloseKestrel1->OnClick = bind(&TfrmMainForm::CloseKestrel1Click);
   tmrUsed.OnTimer = bind(&TfrmMainForm::tmrUsedTimer);
   tmrARS.OnTimer = bind(&TfrmMainForm::tmrARSTimer);
   tmrRescan.OnTimer = bind(&TfrmMainForm::tmrRescanTimer);
   tmrLife.OnTimer = bind(&TfrmMainForm::tmrLifeTimer);
+  tmrHistory.OnTimer = bind(&TfrmMainForm::tmrHistoryTimer);
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "history/AlertMemoryTable.h"
 #include "history/HistoryMeasures.h"
 #include "history/HistoryRetention.h"
 #include "history/HistorySchema.h"
@@ -181,6 +182,22 @@ HistoryOutcome HistoryStore::Write(const DriveKey& drive, const HistorySample& s
       return compacted;
   }
   return HistoryOutcome::Ok;
+}
+
+HistoryOutcome HistoryStore::SaveAlerts(const std::vector<AlertMemory>& memory) {
+  if (!db_.IsOpen()) return HistoryOutcome::Unavailable;
+  const HistoryOutcome outcome = HistoryOutcomeOfSqlite(SaveAlertMemory(db_, memory));
+  if (outcome != HistoryOutcome::Ok)
+    return Fail(outcome, "the alerts' state could not be kept: " + db_.LastError());
+  return outcome;
+}
+
+HistoryOutcome HistoryStore::LoadAlerts(std::vector<AlertMemory>& memory) {
+  if (!db_.IsOpen()) return HistoryOutcome::Unavailable;
+  const HistoryOutcome outcome = HistoryOutcomeOfSqlite(LoadAlertMemory(db_, memory));
+  if (outcome != HistoryOutcome::Ok)
+    return Fail(outcome, "the alerts' state could not be read: " + db_.LastError());
+  return outcome;
 }
 
 HistoryOutcome HistoryStore::Compact(int64_t nowUtc) {
