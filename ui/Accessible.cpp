@@ -88,7 +88,10 @@ class ClientAccessible final : public IAccessible {
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return NoText(child, value);
+    TControl* control = Child(child);
+    if (!control || !value || control->AccessibleValue().empty()) return NoText(child, value);
+    *value = SysAllocString(Utf16(control->AccessibleValue()).c_str());
+    return *value ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
     return NoText(child, text);

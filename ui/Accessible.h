@@ -1,6 +1,6 @@
 // What screen readers ask the form (WM_GETOBJECT, OBJID_CLIENT): its windowless controls that
-// take focus, each with its name (the caption it shows) and its role, the focused one and
-// their places; Enter's action is their click.
+// take focus, each with its name (the caption it shows), its role and its value if it has
+// one, the focused one and their places; Enter's action is their click.
 #pragma once
 
 #include <windows.h>
