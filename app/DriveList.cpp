@@ -198,6 +198,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   RefreshDriveStatus();
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();
+  if (currentTab == kHistoryTab) history.Refresh();
 }
 
 void TfrmMainForm::MainWindowProc(TMessage& message) {

@@ -1,6 +1,7 @@
 // The main window's lifecycle: construction (scan, drive object, window procedure),
 // FormCreate (drivers, language, first selection, tray, autorun), FormActivate and
 // FormDestroy.
+#include "app/HistoryDatabase.h"
 #include "app/MainForm.h"
 
 
@@ -112,6 +113,8 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
   // identified (the rest of the list fills in later); no disk at all ends the program
   // without a word.
   decimalSeparator = UserDecimalSeparator();
+  history.decimalSeparator = decimalSeparator;
+  history.databasePath = UserHistoryDatabase(programFolder);
   lanes = std::make_unique<DriveLanes>(Handle(), kDriveResultMessage, commandLog, decimalSeparator);
   RequestScan();
   lanes->WaitWithMessages([this] { return !Drives().empty() || driveList->complete; });

@@ -80,10 +80,16 @@ void TfrmMainForm::btnTab1Click(TObject* sender) {
 
 void TfrmMainForm::ShowTab(int n) {
   currentTab = n;
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = 1; i < 10; ++i) {
     if (TControl* page = FindControl("plTab" + std::to_string(i))) page->Visible = i == n;
-    btnTab[i]->Down = i == n;
+    if (btnTab[i]) btnTab[i]->Down = i == n;
   }
+}
+
+void TfrmMainForm::OpenHistory(HistoryGraph graph) {
+  cboDrives->Visible = true;
+  ShowTab(kHistoryTab);
+  history.Open(graph);
 }
 
 void TfrmMainForm::ShowCapacity(double x) {
