@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kReadoutHeight = 18;  // the readout's line above the plot
+constexpr int kReadoutHeight = 18; // the readout's line above the plot
 constexpr int kTimeLabelHeight = 16;  // the time labels' line under it
 constexpr TColor kGridColour = 0x3A332C;
 constexpr TColor kBandColour = 0x6A4A1A;  // the band of a summary's lowest to highest value
@@ -23,7 +23,7 @@ TTimeGraph::TTimeGraph(TContainer* parent) : TControl(parent) {
   Width = 400;
   Height = 200;
   Color = theme::Background;
-  Font.Height = 11;
+  Font.Height = 13;
   Font.Color = theme::TextDim;
   TabStop = true;
   AccessibleRole = ROLE_SYSTEM_CHART;
