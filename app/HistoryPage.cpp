@@ -18,7 +18,8 @@ namespace {
 constexpr int kBackText = 130, kGraphTexts = 131, kRangeTexts = 134, kNoHistoryText = 139,
               kMinText = 140, kMaxText = 141, kUnreadableText = 145;
 constexpr int64_t kDaySeconds = 86400;
-constexpr int64_t kRangeSeconds[] = {kDaySeconds, 7 * kDaySeconds, 30 * kDaySeconds, 365 * kDaySeconds, 0};
+constexpr int64_t kRangeSeconds[] = {kDaySeconds, 7 * kDaySeconds, 30 * kDaySeconds,
+                                     365 * kDaySeconds, 0};
 
 constexpr int kRowTop = 48, kSecondRowTop = 70, kGraphTop = 92;
 constexpr int kPageWidth = 523, kMargin = 8, kGap = 14;
@@ -27,8 +28,10 @@ constexpr int kPageWidth = 523, kMargin = 8, kGap = 14;
 std::string BytesText(double bytes, char decimalSeparator) {
   const char* unit = "MB";
   double value = bytes / 1e6;
-  if (bytes >= 1e12) unit = "TB", value = bytes / 1e12;
-  else if (bytes >= 1e9) unit = "GB", value = bytes / 1e9;
+  if (bytes >= 1e12)
+    unit = "TB", value = bytes / 1e12;
+  else if (bytes >= 1e9)
+    unit = "GB", value = bytes / 1e9;
   char text[32];
   if (value != 0 && std::fabs(value) < 10 && std::fabs(value - std::round(value)) > 0.05)
     std::snprintf(text, sizeof(text), "%.1f %s", value, unit);
@@ -167,23 +170,26 @@ void HistoryPage::Refresh() {
   if (asked.since != INT64_MIN) asked.since -= kDaySeconds;
   const HistoryFilter filter = asked;
   const std::string path = databasePath;
-  const bool posted = chosen && window_.Lanes().Post(
-      DriveLanes::kHistory, [this, read, filter, path, now](DriveContext& context) -> DriveLanes::Done {
-        if (!path.empty() && FileExists(path)) {
-          std::string error;
-          if (ReadHistoryFile(path, filter, read->rows, error) != HistoryOutcome::Ok) {
-            read->unreadable = true;
-            read->rows.clear();
-            DiskDevice::AddLog(context.log, "History not read: " + error, LogColour::Red);
-          }
-        }
-        return [this, read, now] {
-          // A newer read was asked for, or another drive chosen: this one is out of date.
-          if (read->request != request_ || !window_.IsShownDrive(read->target)) return;
-          shownAt_ = now;
-          Show(*read);
-        };
-      });
+  const bool posted =
+      chosen &&
+      window_.Lanes().Post(
+          DriveLanes::kHistory,
+          [this, read, filter, path, now](DriveContext& context) -> DriveLanes::Done {
+            if (!path.empty() && FileExists(path)) {
+              std::string error;
+              if (ReadHistoryFile(path, filter, read->rows, error) != HistoryOutcome::Ok) {
+                read->unreadable = true;
+                read->rows.clear();
+                DiskDevice::AddLog(context.log, "History not read: " + error, LogColour::Red);
+              }
+            }
+            return [this, read, now] {
+              // A newer read was asked for, or another drive chosen: this one is out of date.
+              if (read->request != request_ || !window_.IsShownDrive(read->target)) return;
+              shownAt_ = now;
+              Show(*read);
+            };
+          });
   if (!posted) {
     Read none;
     none.request = request;
@@ -204,7 +210,11 @@ void HistoryPage::ShowGraph() {
   const char separator = decimalSeparator;
   switch (graph_) {
     case HistoryGraph::Temperature:
-      graph.FormatValue = [](double v) { return std::to_string(std::lround(v)) + " \xC2\xB0" "C"; };
+      graph.FormatValue = [](double v) {
+        return std::to_string(std::lround(v)) +
+               " \xC2\xB0"
+               "C";
+      };
       break;
     case HistoryGraph::Life:
       graph.FormatValue = [](double v) { return std::to_string(std::lround(v)) + " %"; };
@@ -216,7 +226,8 @@ void HistoryPage::ShowGraph() {
   graph.AccessibleName = window_.Text(kGraphTexts + static_cast<int>(graph_));
   HistorySeries series = SeriesOf(*rows_, drive_, graph_);
   int64_t from = RangeStart(shownAt_);
-  if (range_ == kAll) from = series.points.empty() ? shownAt_ - kDaySeconds : series.points.front().utc;
+  if (range_ == kAll)
+    from = series.points.empty() ? shownAt_ - kDaySeconds : series.points.front().utc;
   graph.SetSeries(std::move(series.points), series.step);
   graph.SetRange(from, shownAt_);
 }

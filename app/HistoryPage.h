@@ -46,7 +46,7 @@ class HistoryPage {
   void Refresh();
 
   Controls controls;
-  std::string databasePath;  // empty: no history here
+  std::string databasePath;        // empty: no history here
   std::function<int64_t()> clock;  // seconds UTC now
   char decimalSeparator = '.';     // the user's, for the bytes written
   // What the last read asked of the database, for the tests to see.

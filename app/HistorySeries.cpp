@@ -31,8 +31,8 @@ HistorySeries WrittenPerDay(const std::vector<const HistoryRow*>& rows) {
   std::map<int64_t, int64_t> lastOfDay;
   const size_t written = static_cast<size_t>(Measure::HostBytesWritten);
   for (const HistoryRow* row : rows)
-    if (row->last[written]) lastOfDay[DayOf(row->utc + (row->span > 0 ? row->span - 1 : 0))] =
-        *row->last[written];
+    if (row->last[written])
+      lastOfDay[DayOf(row->utc + (row->span > 0 ? row->span - 1 : 0))] = *row->last[written];
   HistorySeries series;
   series.step = 0;  // days touch each other; a missing day is a gap
   for (auto day = lastOfDay.begin(); day != lastOfDay.end(); ++day) {

@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kReadoutHeight = 18; // the readout's line above the plot
+constexpr int kReadoutHeight = 18;    // the readout's line above the plot
 constexpr int kTimeLabelHeight = 16;  // the time labels' line under it
 constexpr TColor kGridColour = 0x3A332C;
 constexpr TColor kBandColour = 0x6A4A1A;  // the band of a summary's lowest to highest value
@@ -53,8 +53,10 @@ void TTimeGraph::SetRange(int64_t from, int64_t to) {
 }
 
 void TTimeGraph::SetReadoutIndex(int index) {
-  if (shown_.empty()) index = -1;
-  else index = std::clamp(index, -1, static_cast<int>(shown_.size()) - 1);
+  if (shown_.empty())
+    index = -1;
+  else
+    index = std::clamp(index, -1, static_cast<int>(shown_.size()) - 1);
   if (index == readout_) return;
   readout_ = index;
   Invalidate();
@@ -140,8 +142,8 @@ void TTimeGraph::Paint(TCanvas& canvas) {
   const int plotWidth = plotRight_ - plotLeft_;
   if (plotWidth < 2 || bottom - top < 2) return;
   auto yOf = [&](double v) {
-    return bottom - static_cast<int>(std::lround((v - axis.low) / (axis.high - axis.low) *
-                                                 (bottom - top)));
+    return bottom -
+           static_cast<int>(std::lround((v - axis.low) / (axis.high - axis.low) * (bottom - top)));
   };
   auto xOf = [&](int64_t utc) {
     return plotLeft_ + static_cast<int>(std::llround(static_cast<double>(utc - from_) * plotWidth /

@@ -29,7 +29,7 @@ class TTimeGraph : public TControl {
 
   // A value as the axis and the readout write it ("35 °C"); plain digits without it.
   std::function<std::string(double value)> FormatValue;
-  std::string EmptyText;  // written in the middle with nothing to show
+  std::string EmptyText;                         // written in the middle with nothing to show
   std::string MinText = "min", MaxText = "max";  // before the values of the dashed lines
   Property<TColor> LineColor{this, theme::Accent};
 

@@ -114,8 +114,8 @@ std::vector<int64_t> MonthTicks(int64_t from, int64_t to, int months) {
 
 std::vector<int64_t> TimeTicks(int64_t from, int64_t to, int maxTicks, int64_t& step) {
   if (maxTicks < 1) maxTicks = 1;
-  for (int64_t seconds : {kHour, 2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour, kDay, 2 * kDay,
-                          7 * kDay}) {
+  for (int64_t seconds :
+       {kHour, 2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour, kDay, 2 * kDay, 7 * kDay}) {
     // Counted before made: a long range would make millions of hourly ticks.
     if ((to - from) / seconds + 1 > maxTicks + 1) continue;
     std::vector<int64_t> ticks = EvenTicks(from, to, seconds);
@@ -144,8 +144,7 @@ std::string TimeTickText(int64_t utc, int64_t step) {
   else if (step < 28 * kDay)
     std::snprintf(text, sizeof(text), "%02d-%02d", date.month, date.day);
   else
-    std::snprintf(text, sizeof(text), "%04lld-%02d", static_cast<long long>(date.year),
-                  date.month);
+    std::snprintf(text, sizeof(text), "%04lld-%02d", static_cast<long long>(date.year), date.month);
   return text;
 }
 
@@ -155,8 +154,8 @@ std::string UtcMinuteText(int64_t utc) {
          TimeTickText(utc, kHour) + " UTC";
 }
 
-std::vector<PlotColumn> PlotColumns(const std::vector<TimePoint>& points, Run run,
-                                    int64_t from, int64_t to, int columns) {
+std::vector<PlotColumn> PlotColumns(const std::vector<TimePoint>& points, Run run, int64_t from,
+                                    int64_t to, int columns) {
   std::vector<PlotColumn> plotted;
   if (columns < 1 || to <= from || run.last >= points.size()) return plotted;
   const double perSecond = static_cast<double>(columns - 1) / static_cast<double>(to - from);

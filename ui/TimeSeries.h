@@ -61,7 +61,7 @@ struct PlotColumn {
   int column = 0;
   double low = 0, high = 0, last = 0;
 };
-std::vector<PlotColumn> PlotColumns(const std::vector<TimePoint>& points, Run run,
-                                    int64_t from, int64_t to, int columns);
+std::vector<PlotColumn> PlotColumns(const std::vector<TimePoint>& points, Run run, int64_t from,
+                                    int64_t to, int columns);
 
 }  // namespace ui

@@ -7,8 +7,8 @@
 // (interleaved, so that a busy moment of the machine falls on both), prints the median and
 // quartiles of the per-repetition ratios to the dashboard's paint, and the difference
 // against one 60 Hz frame.
-//   tools/with-display.sh tools/wine-run.sh build/win64/bench/windows/kestrel_graph_bench.exe \
-//     --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   tools/with-display.sh tools/wine-run.sh build/win64/bench/windows/kestrel_graph_bench.exe
+//       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,7 +42,8 @@ std::vector<HistoryRow> FiveYearsOfRows() {
     row.max[temperature] = span ? celsius + 4 : celsius;
     rows.push_back(row);
   };
-  const int64_t start = kNow - 5 * 365 * kDay, hours = kNow - 365 * kDay, samples = kNow - 30 * kDay;
+  const int64_t start = kNow - 5 * 365 * kDay, hours = kNow - 365 * kDay,
+                samples = kNow - 30 * kDay;
   for (int64_t utc = start; utc < hours; utc += kDay) add(utc, kDay);
   for (int64_t utc = hours; utc < samples; utc += kHour) add(utc, kHour);
   for (int64_t utc = samples; utc <= kNow; utc += kHour) add(utc, 0);
@@ -138,12 +139,12 @@ int main(int argc, char** argv) {
       ratios.push_back(page[i] / dashboard[i]);
       beyond.push_back(page[i] - dashboard[i]);
     }
-    std::printf("%s over %zu rounds: %.2f ms against the dashboard's %.2f ms (medians); ratio "
-                "%.2f (quartiles %.2f ... %.2f); %.2f ms beyond the dashboard's paint, one 60 Hz "
-                "frame being %.1f ms\n",
-                name, rounds, Quantile(page, 0.5), Quantile(dashboard, 0.5),
-                Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75),
-                Quantile(beyond, 0.5), 1000.0 / 60);
+    std::printf(
+        "%s over %zu rounds: %.2f ms against the dashboard's %.2f ms (medians); ratio "
+        "%.2f (quartiles %.2f ... %.2f); %.2f ms beyond the dashboard's paint, one 60 Hz "
+        "frame being %.1f ms\n",
+        name, rounds, Quantile(page, 0.5), Quantile(dashboard, 0.5), Quantile(ratios, 0.5),
+        Quantile(ratios, 0.25), Quantile(ratios, 0.75), Quantile(beyond, 0.5), 1000.0 / 60);
   }
   ui::Application->MainForm = nullptr;
   window.reset();

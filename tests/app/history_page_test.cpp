@@ -17,12 +17,12 @@ using apptest::AppTest;
 namespace {
 
 constexpr int64_t kHour = 3600, kDay = 86400;
-constexpr int64_t kNow = 1796083200 + 12 * kHour;  // 2026-12-01 12:00 UTC
+constexpr int64_t kNow = 1796083200 + 12 * kHour;                    // 2026-12-01 12:00 UTC
 const DriveKey kMakerDrive{"QUORVAN ZR-256T3A", "QV23A0456781", 0};  // the demo PC's first
 const DriveKey kHalon{"Halon 512GB", "HL9K22B01337", 0};             // and second disk
 
 HistoryRow Row(const DriveKey& drive, int64_t utc, int64_t span, std::optional<int64_t> written,
-              std::optional<int64_t> celsius = std::nullopt, int64_t low = 0, int64_t high = 0) {
+               std::optional<int64_t> celsius = std::nullopt, int64_t low = 0, int64_t high = 0) {
   HistoryRow row;
   row.drive = drive;
   row.utc = utc;
@@ -45,8 +45,8 @@ TEST(HistorySeriesTest, BytesWrittenPerDayFromTheCounterOfEachDaysLastRow) {
   const int64_t d = 20000 * kDay;  // a day's start
   const DriveKey other{"Halon 512GB", "HL1", 0};
   const std::vector<HistoryRow> rows = {
-      Row(kMakerDrive, d, kDay, 100),           Row(other, d, kDay, 5),
-      Row(kMakerDrive, d + kDay, kDay, 300),    Row(other, d + kDay, kDay, 99999),
+      Row(kMakerDrive, d, kDay, 100), Row(other, d, kDay, 5), Row(kMakerDrive, d + kDay, kDay, 300),
+      Row(other, d + kDay, kDay, 99999),
       // the third day the program did not run
       Row(kMakerDrive, d + 3 * kDay, kDay, 1000),
       Row(kMakerDrive, d + 4 * kDay, kDay, 900),  // the counter went back
@@ -55,8 +55,7 @@ TEST(HistorySeriesTest, BytesWrittenPerDayFromTheCounterOfEachDaysLastRow) {
       Row(kMakerDrive, d + 6 * kDay, 0, std::nullopt),  // no counter read that day
   };
   const HistorySeries series = SeriesOf(rows, kMakerDrive, HistoryGraph::WrittenPerDay);
-  const std::vector<std::pair<int64_t, double>> expected = {{d + kDay, 200},
-                                                            {d + 5 * kDay, 700}};
+  const std::vector<std::pair<int64_t, double>> expected = {{d + kDay, 200}, {d + 5 * kDay, 700}};
   EXPECT_EQ(TimesAndValues(series), expected);
   for (const ui::TimePoint& point : series.points) EXPECT_EQ(point.span, kDay);
   EXPECT_EQ(ContinuousRuns(series.points, series.step).size(), 2u) << "days apart are a gap";
@@ -68,7 +67,7 @@ TEST(HistorySeriesTest, ValuesOfTheDrivesLowestNamespaceWithTheirSummariesRange)
   const std::vector<HistoryRow> rows = {
       Row(ns1, 0, kHour, 0, 40, 35, 47), Row(ns1, kHour, 0, 0, 41),
       Row(ns1, 2 * kHour, 0, 0, std::nullopt),  // no temperature read
-      Row(ns2, 0, 0, 0, 90),  Row({"QUORVAN ZR-256T3R", kMakerDrive.serial, 1}, 0, 0, 0, 91)};
+      Row(ns2, 0, 0, 0, 90), Row({"QUORVAN ZR-256T3R", kMakerDrive.serial, 1}, 0, 0, 0, 91)};
   const HistorySeries series = SeriesOf(rows, kMakerDrive, HistoryGraph::Temperature);
   ASSERT_EQ(series.points.size(), 2u);
   EXPECT_EQ(series.step, kHistorySampleStep);
@@ -77,7 +76,8 @@ TEST(HistorySeriesTest, ValuesOfTheDrivesLowestNamespaceWithTheirSummariesRange)
   EXPECT_EQ(series.points[0].value, 40);
   EXPECT_EQ(series.points[1].span, 0);
   EXPECT_EQ(series.points[1].value, 41);
-  EXPECT_TRUE(SeriesOf(rows, {"QUORVAN", kMakerDrive.serial, 0}, HistoryGraph::Life).points.empty());
+  EXPECT_TRUE(
+      SeriesOf(rows, {"QUORVAN", kMakerDrive.serial, 0}, HistoryGraph::Life).points.empty());
 }
 
 // A history database of its own in the temporary folder, removed afterwards.
@@ -153,12 +153,12 @@ TEST_F(HistoryPageTest, TilesEnterAndTheSmartLinkOpenTheirGraphAndEscGoesBack) {
     int tab;  // the page the opener is on
     HistoryGraph graph;
   } cases[] = {
-      {"temperature tile", [](TfrmMainForm& f) -> ui::TControl* { return f.lbTemperatureTile; },
-       1, HistoryGraph::Temperature},
+      {"temperature tile", [](TfrmMainForm& f) -> ui::TControl* { return f.lbTemperatureTile; }, 1,
+       HistoryGraph::Temperature},
       {"health tile", [](TfrmMainForm& f) -> ui::TControl* { return f.lbHealthTile; }, 1,
        HistoryGraph::Life},
-      {"S.M.A.R.T. page link", [](TfrmMainForm& f) -> ui::TControl* { return f.lbSmartHistory; },
-       7, HistoryGraph::Temperature},
+      {"S.M.A.R.T. page link", [](TfrmMainForm& f) -> ui::TControl* { return f.lbSmartHistory; }, 7,
+       HistoryGraph::Temperature},
   };
   // The first focus activates the window, whose first activation shows the status page:
   // let it pass before the page is opened.
@@ -184,11 +184,13 @@ TEST_F(HistoryPageTest, TilesEnterAndTheSmartLinkOpenTheirGraphAndEscGoesBack) {
 }
 
 TEST_F(HistoryPageTest, ShowsTheChosenDrivesRowsOnly) {
-  // The same database holds the second disk's samples and a drive of the same model with
-  // another serial number; neither may reach the maker drive's graph.
+  // The same database holds the second disk's samples, a drive of the same model with
+  // another serial number and one of another model with the same serial number; none may
+  // reach the maker drive's graph.
   Write(kMakerDrive, 2 * kDay, kHour, 41);
   Write(kHalon, 2 * kDay, kHour / 2, 70);
   Write({kMakerDrive.model, "QV99X0000000", 0}, 2 * kDay, kHour, 80);
+  Write({"QUORVAN ZR-256T3R", kMakerDrive.serial, 0}, 2 * kDay, kHour, 85);
   StartWithHistory();
   form->OpenHistory(HistoryGraph::Temperature);
   ASSERT_TRUE(apptest::Settle(*form));
@@ -271,7 +273,9 @@ TEST_F(HistoryPageTest, RangeButtonsChangeWhatIsAskedAndShown) {
     EXPECT_EQ(form->history.asked.since, c.since);
     EXPECT_EQ(form->history.asked.drive, kMakerDrive.serial);
     EXPECT_TRUE(form->history.controls.ranges[c.range]->AccessibleChecked);
-    if (c.shown) EXPECT_EQ(Graph().Shown().size(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(Graph().Shown().size(), c.shown);
+    }
     EXPECT_GT(Graph().Shown().size(), previous);
     previous = Graph().Shown().size();
   }
