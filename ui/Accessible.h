@@ -12,4 +12,9 @@ class TForm;
 // The answer to WM_GETOBJECT for the form's client area.
 LRESULT AccessibleClientResult(TForm& form, WPARAM wParam);
 
+class TControl;
+// Tells screen readers that the value of `control`, a child of its form's client, changed
+// (nothing while it is not one: hidden, or taking no focus).
+void NotifyValueChanged(TControl& control);
+
 }  // namespace ui

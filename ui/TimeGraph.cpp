@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <tuple>
 
+#include "ui/Accessible.h"
+
 namespace ui {
 
 namespace {
@@ -60,6 +62,7 @@ void TTimeGraph::SetReadoutIndex(int index) {
   if (index == readout_) return;
   readout_ = index;
   Invalidate();
+  NotifyValueChanged(*this);  // a screen reader says the new readout
   if (OnReadout) OnReadout(this);
 }
 

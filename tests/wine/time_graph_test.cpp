@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/wine/UiTest.h"
+#include "ui/Label.h"
 #include "ui/TimeGraph.h"
 
 namespace {
@@ -283,6 +284,39 @@ TEST_F(TimeGraphTest, MouseReadoutShowsThePointUnderItWithItsRange) {
     EXPECT_EQ(graph->ReadoutIndex(), c.index);
     EXPECT_EQ(graph->ReadoutText(graph->ReadoutIndex()), c.text);
   }
+}
+
+// What the screen-reader hook saw: the window and child of each value change.
+std::vector<std::pair<HWND, LONG>> valueChanges;
+void CALLBACK OnValueChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                            DWORD, DWORD) {
+  if (event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT)
+    valueChanges.emplace_back(window, child);
+}
+
+TEST_F(TimeGraphTest, ReadoutMovesAreToldToScreenReaders) {
+  // A control before the graph in reading order: the graph is the client's second child.
+  auto* first = new TLabel(form.get());
+  first->SetBounds(0, 0, 40, 15);
+  first->TabStop = true;
+  graph->Top = 20;
+  graph->SetSeries(Hourly(k2026, 3), 2 * kHour);
+  graph->SetRange(k2026, k2026 + 2 * kHour);
+  ShowForm();
+  valueChanges.clear();
+  const HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnValueChange,
+                      GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  form->FocusControl(graph);
+  uitest::PressKey(VK_HOME);
+  uitest::PressKey(VK_HOME);  // no move: nothing to tell
+  uitest::PumpUntil([] { return !valueChanges.empty(); }, 2000);
+  uitest::Pump(100);
+  UnhookWinEvent(hook);
+  ASSERT_EQ(valueChanges.size(), 1u);
+  EXPECT_EQ(valueChanges[0].first, form->Handle());
+  EXPECT_EQ(valueChanges[0].second, 2);
 }
 
 TEST_F(TimeGraphTest, EmptyGraphSaysSoAndLeavesTheArrowsToTheForm) {
