@@ -201,6 +201,7 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();
   if (currentTab == SelfTest::kTab) selfTest.Refresh();
+  if (currentTab == kHistoryTab) historyPage.Refresh();
 }
 
 void TfrmMainForm::MainWindowProc(TMessage& message) {

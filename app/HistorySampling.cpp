@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <ctime>
 
+#include "app/HistoryDatabase.h"
 #include "app/MainForm.h"
 #include "history/AlertEventLog.h"
 #include "history/DriveSamples.h"
-#include "history/HistoryLocation.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/StatusSample.h"
@@ -20,40 +19,6 @@ constexpr int kRaisedText = 200;
 constexpr int kClearedText[kAlertKindCount] = {209, 210, 211, 212, 213, 0, 0, 0, 214};
 constexpr int kRaisedTitle = 215, kClearedTitle = 216;
 constexpr int kHistoryOffText = 218, kHistoryRenewedText = 219;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Whether a file can be made in `folder` (tried with a file of our own, removed at once).
-bool CanWriteIn(const std::string& folder) {
-  const std::string probe = folder + "kestrel-write-check.tmp";
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
-// The database's path for the program at `programPath`. The installer puts its uninstaller
-// beside the program; a program without one was unpacked from the portable archive. The
-// database is a real file in both builds (SQLite opens it itself), so its place is found
-// with the real file calls, not the seam's simulated files.
-std::string DatabasePathFor(const std::string& programPath) {
-  HistoryPlace place;
-  if (const char* local = std::getenv("LOCALAPPDATA")) place.localAppData = local;
-  place.programFolder = FolderOf(programPath);
-  place.portable =
-      !place.programFolder.empty() && !FileExists(place.programFolder + "uninstall.exe");
-  place.programFolderWritable = place.portable && CanWriteIn(place.programFolder);
-  return HistoryDatabasePath(place);
-}
 
 std::string Formatted(std::string text, int64_t value) {
   const size_t at = text.find("%d");
@@ -142,13 +107,13 @@ void HistorySampling::Open(const std::string& programPath) {
   auto state = lane_;
   window_.Lanes().Post(DriveLanes::kHistory, [this, state,
                                               programPath](DriveContext& context) {
-    const std::string path = DatabasePathFor(programPath);
+    const std::string path = HistoryDatabaseFor(programPath);
     HistoryOutcome outcome = HistoryOutcome::Unavailable;
     if (path.empty()) {
       DiskDevice::AddLog(context.log, "History: no place to keep it (LOCALAPPDATA is not set)",
                          LogColour::Red);
     } else {
-      CreateDirectoryA(FolderOf(path).c_str(), nullptr);  // %LOCALAPPDATA%\Kestrel
+      MakeHistoryFolder(path);  // %LOCALAPPDATA%\Kestrel
       outcome = state->OpenAt(path, true);
       if (outcome == HistoryOutcome::Ok)
         DiskDevice::AddLog(context.log,
@@ -159,6 +124,7 @@ void HistorySampling::Open(const std::string& programPath) {
     const int notice = path.empty() ? kHistoryOffText : state->Notice(context.log);
     return DriveLanes::Done([this, path, notice] {
       path_ = path;
+      window_.historyPage.databasePath = path;  // the graphs read what is written
       SayNotice(notice);
     });
   });

@@ -107,6 +107,10 @@ void TfrmMainForm::ApplyLanguageTexts() {
   Label2->Hint = Text(10);
   ShowTemperature(driveTemperature);  // the hint carries the drive temperature
   Label44->Hint = Text(27);
+  lbTemperatureTile->AccessibleName = lbTemperatureTile->Hint = Text(142);
+  lbHealthTile->AccessibleName = lbHealthTile->Hint = Text(143);
+  lbSmartHistory->Caption = Text(144);
+  historyPage.ApplyTexts();
 
   pmCancel->Caption = Text(46);
   FWUpdate1->Caption = Text(47);
@@ -140,6 +144,7 @@ void TfrmMainForm::ArrangeLocalisedControls() {
 
   CentreOn(lbRScanW, pgRead);
   CentreOn(lbWScanW, pgWrite);
+  lbSmartHistory->Left = StringGrid1->Left + StringGrid1->Width - lbSmartHistory->Width - 6;
 
   for (int i = 2; i <= 7; ++i) lbInfo[i]->Top = lbInfo[i - 1]->Top + lbInfo[i - 1]->Height + 10;
   lbBackground->Height = lbInfo[6]->Top + lbInfo[6]->Height + 10;

@@ -114,6 +114,7 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
   // identified (the rest of the list fills in later); no disk at all ends the program
   // without a word.
   decimalSeparator = UserDecimalSeparator();
+  historyPage.decimalSeparator = decimalSeparator;
   lanes = std::make_unique<DriveLanes>(Handle(), kDriveResultMessage, commandLog, decimalSeparator);
   // The balloons go through the seam, where the simulated machine keeps them.
   RzTrayIcon1.Notify = os::Shell_NotifyIconW;

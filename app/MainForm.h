@@ -13,6 +13,7 @@
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
+//   HistoryPage.cpp       the history page (plTab[8]), an object of its own (`history`)
 //   maintenance/*.cpp     controllers and the PCIe link; the actions, objects of their own
 //                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`,
 //                         `selfTest`), which
@@ -31,6 +32,7 @@
 #include "app/DriveLanes.h"
 #include "app/DriveSnapshot.h"
 #include "app/HistorySampling.h"
+#include "app/HistoryPage.h"
 #include "app/Rendering.h"
 #include "app/maintenance/AcceleratorSwitch.h"
 #include "app/maintenance/ActionWindow.h"
@@ -179,6 +181,10 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // --- Rendering (Rendering.cpp)
   void btnTab1Click(ui::TObject* sender);
   void ShowTab(int n);
+  // The history page with `graph` of the chosen drive; Esc and its link go back to the
+  // status page.
+  void OpenHistory(HistoryGraph graph);
+  static constexpr int kHistoryTab = 8;
   int CurrentTab() const override { return currentTab; }
   HWND Owner() const override { return Handle(); }
   void ShowCapacity(double x);
@@ -253,8 +259,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TImage *imgClose = nullptr, *imgMini = nullptr;  // the glyphs, shown under the pointer
   ui::TComboBox* cboDrives = nullptr;
   ui::TComboBox* cboPci = nullptr;
-  ui::TGlowButton* btnTab[10] = {};  // btnTab[1] ... btnTab[7]; the other pages have none
-  ui::TPanel* plTab[10] = {};        // plTab[1] ... plTab[7], plTab[9] the drive's self-test
+  ui::TGlowButton* btnTab[10] = {};  // btnTab[1] ... btnTab[7]; pages 8 and 9 have none
+  ui::TPanel* plTab[10] = {};        // plTab[1] ... plTab[8], plTab[9] the drive's self-test
   ui::TPushButton* Button1 = nullptr;  // "Restore", outside the visible window: out of the tray
   // Digit pictures 0 ... 9 of the link speed, never shown themselves.
   ui::TImage* imgS[10] = {};
@@ -273,6 +279,9 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The remaining life ("97 %") beside the gauge and the temperature ("35 °C") beside the
   // thermometer; empty without a value.
   ui::TLabel *lbLife = nullptr, *lbTemperature = nullptr;
+  // Click areas over the health and temperature tiles (below their captions, whose hints
+  // stay theirs): each opens the history page.
+  ui::TLabel *lbHealthTile = nullptr, *lbTemperatureTile = nullptr;
   ui::TImage* imgSata1 = nullptr;  // the link speed's whole digit
   ui::TImage* imgDot = nullptr;    // the link speed's decimal point
   ui::TImage* imgSata2 = nullptr;  // the link speed's tenths digit
@@ -318,6 +327,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TImage* Image12 = nullptr;  // the title strip over the table
   ui::TLabel* lbSmartInfo = nullptr;
   ui::TStringGrid* StringGrid1 = nullptr;  // the attribute table
+  ui::TLabel* lbSmartHistory = nullptr;    // the link to the drive's history
   // Page 9: the drive's own self-test (its controls are SelfTest::Controls).
   ui::TGlowButton *btnSelfTestShort = nullptr, *btnSelfTestExtended = nullptr,
                   *btnSelfTestAbort = nullptr;
@@ -401,6 +411,7 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The health history and the drive alerts.
   HistorySampling history{*this};
   bool startSamplePending = true;  // the drives not shown are sampled once the list is complete
+  HistoryPage historyPage{*this};
 
  private:
   void CreateControls();          // MainFormLayout.cpp

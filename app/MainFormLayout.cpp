@@ -187,6 +187,8 @@ const Place kStatusPage[] = {
     PictureAt(&F::imgTrimOnL, "imgTrimOnL", 396, 242, 77, 31, false),
     PictureAt(&F::imgTrimOffL, "imgTrimOffL", 396, 242, 77, 31, false),
     TextAt(&F::lbTrim, "lbTrim", 394, 241, 81, 33),
+    ClickAreaAt(&F::lbHealthTile, "lbHealthTile", 192, 146, 150, 66),
+    ClickAreaAt(&F::lbTemperatureTile, "lbTemperatureTile", 362, 146, 150, 66),
 };
 
 // Page 6: the diagnostic scan's figures under its two rings (the speeds measure themselves:
@@ -325,6 +327,11 @@ void MakeSmartPage(F& form, TPanel* page) {
   TStringGrid* grid = form.StringGrid1 = MakeTable(page, "StringGrid1", 2, 68, 518, 226, 5, 2);
   const int widths[5] = {42, 232, 99, 99, 100};
   for (int c = 0; c < 5; ++c) grid->SetColWidth(c, widths[c]);
+  // At the right end of the title strip (placed there once its text is known).
+  form.lbSmartHistory = MakeClickArea(page, "lbSmartHistory", 420, 48, 96, 17);
+  form.lbSmartHistory->Font.Color = theme::Accent;
+  form.lbSmartHistory->Font.Bold = true;
+  form.lbSmartHistory->AutoSize = true;
 }
 
 // The tab row; btnTab5 lies outside the visible window.
@@ -356,7 +363,8 @@ void ReachByKeyboardAndReader(F& form) {
   form.cboDrives->TabStop = true;
   for (TGlowButton* tab : form.btnTab)
     if (tab) tab->TabStop = true;
-  for (TLabel* action : {form.lbFormat, form.lbUpdate, form.lbVelocache, form.lbScan, form.lbTrim})
+  for (TLabel* action : {form.lbFormat, form.lbUpdate, form.lbVelocache, form.lbScan, form.lbTrim,
+                         form.lbHealthTile, form.lbTemperatureTile, form.lbSmartHistory})
     action->TabStop = true;
   for (TGlowButton* tab : form.btnTab)
     if (tab) tab->AccessibleRole = ROLE_SYSTEM_PAGETAB;
@@ -405,7 +413,7 @@ void TfrmMainForm::CreateControls() {
                         false);
   MakeAll(*this, this, kCopiedPictures);
 
-  for (int i : {1, 2, 3, 4, 5, 6, 7, SelfTest::kTab}) {
+  for (int i = 1; i <= SelfTest::kTab; ++i) {
     plTab[i] = new TPanel(this);
     plTab[i]->Name = "plTab" + std::to_string(i);
     plTab[i]->SetBounds(8, 38, 523, 294);
@@ -438,6 +446,7 @@ void TfrmMainForm::CreateControls() {
   scan.controls = {lbScan, lbScanW, pgRead, pgWrite, lbRSpeed, lbWSpeed, lbRRet, lbWRet};
   MakeSmartPage(*this, plTab[7]);
   MakeSelfTestPage(*this, plTab[SelfTest::kTab]);
+  historyPage.MakeControls(plTab[kHistoryTab], [this] { ShowTab(1); });
 
   // The drive list lies over the pages.
   cboDrives = new TComboBox(this, 32);
@@ -456,7 +465,13 @@ void TfrmMainForm::ConnectHandlers() {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
   };
   lbClose->OnClick = bind(&TfrmMainForm::lbCloseClick);
-  OnEscape = bind(&TfrmMainForm::lbMiniClick);  // Esc puts the window away into the tray
+  // Esc leaves the history page for the status page, else puts the window away into the tray.
+  OnEscape = [this](TObject* sender) {
+    if (currentTab == kHistoryTab)
+      ShowTab(1);
+    else
+      lbMiniClick(sender);
+  };
   OnDpiChanged = bind(&TfrmMainForm::FormDpiChanged);
   lbClose->OnMouseEnter = bind(&TfrmMainForm::lbCloseMouseEnter);
   lbClose->OnMouseLeave = bind(&TfrmMainForm::lbCloseMouseLeave);
@@ -479,6 +494,9 @@ void TfrmMainForm::ConnectHandlers() {
   btnSelfTestExtended->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Extended); };
   btnSelfTestAbort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Abort); };
   lbTrim->OnClick = bind(&TfrmMainForm::lbTrimClick);
+  lbTemperatureTile->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Temperature); };
+  lbHealthTile->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Life); };
+  lbSmartHistory->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Temperature); };
   lbTrim->OnMouseEnter = bind(&TfrmMainForm::lbTrimMouseEnter);
   lbTrim->OnMouseLeave = bind(&TfrmMainForm::lbTrimMouseLeave);
   StringGrid1->OnClick = bind(&TfrmMainForm::StringGrid1Click);

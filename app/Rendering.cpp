@@ -92,6 +92,12 @@ void TfrmMainForm::btnSelfTestClick(TObject*) {
   selfTest.Refresh();
 }
 
+void TfrmMainForm::OpenHistory(HistoryGraph graph) {
+  cboDrives->Visible = true;
+  ShowTab(kHistoryTab);
+  historyPage.Open(graph);
+}
+
 void TfrmMainForm::ShowCapacity(double x) {
   lbCap->Visible = x >= 0;
   if (x >= 0) lbCap->Caption = FormatNumber("%6.1f", x);
