@@ -269,8 +269,11 @@ void TfrmMainForm::SetActionsBusy(bool busy) {
     busyOperation = kIdle;
     lbClose->Visible = true;
     cboDrives->Enabled = true;
-    offer(update, true), offer(format, true), offer(scan, true);
-    offer(accelerator, this->accelerator.MayOffer(cboDrives->ItemIndex()));
+    // An action's end offers the actions again, to a maker's drive only.
+    const _HARD_DRIVE* selected = SelectedDrive();
+    const bool maker = selected && IsSupported(*selected);
+    offer(update, maker), offer(format, maker), offer(scan, maker);
+    offer(accelerator, maker && this->accelerator.MayOffer(cboDrives->ItemIndex()));
   }
   if (isPcie) {
     lbFormatInfo->Visible = true;

@@ -363,3 +363,29 @@ TEST(NvmeSelfTest, RefusalsAndShortAnswersAreResults) {
 }
 
 }  // namespace
+
+// The program a person watches turns every drive's tests to real seconds, ATA and NVMe alike.
+TEST(SelfTestInRealTime, TheWatchedProgramRunsEveryDrivesTestInRealSeconds) {
+  {
+    sim::RunSelfTestsInRealTime(UseAtaDisk(R"({"shortSeconds": 0.4})"));
+    Ata ata;
+    ASSERT_EQ(ata.Start(SelfTestKind::Short), Result::Pass) << test::LogText(ata.log);
+    Advance(3600);
+    EXPECT_TRUE(ata.Status().running) << "ATA: the simulated clock ended a real-time test";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(ata.Status().running);
+  }
+  {
+    sim::RunSelfTestsInRealTime(UseNvmeDisk(R"({"shortSeconds": 0.4})"));
+    Nvme nvme;
+    _SELF_TEST_STATUS status;
+    _SELF_TEST_LOG log;
+    ASSERT_EQ(nvme.Start(SelfTestKind::Short), Result::Pass) << test::LogText(nvme.log);
+    Advance(3600);
+    ASSERT_EQ(nvme.Read(status, log), Result::Pass);
+    EXPECT_TRUE(status.running) << "NVMe: the simulated clock ended a real-time test";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(nvme.Read(status, log), Result::Pass);
+    EXPECT_FALSE(status.running);
+  }
+}
