@@ -209,8 +209,15 @@ void TTimeGraph::Paint(TCanvas& canvas) {
     for (const PlotColumn& column : columns)
       line.push_back({plotLeft_ + column.column, yOf(column.last)});
     canvas.Pen.Color = LineColor;
+    if (line.size() == 1) {
+      // A lone point (the first sample, or one between gaps) is a dot: a line of one pixel
+      // would hide under the min and max lines that run through it.
+      canvas.Brush.Color = LineColor;
+      canvas.Brush.Style = bsSolid;
+      canvas.Ellipse(line[0].x - 3, line[0].y - 3, line[0].x + 4, line[0].y + 4);
+      continue;
+    }
     canvas.Pen.Width = 2;
-    if (line.size() == 1) line.push_back({line[0].x + 1, line[0].y});  // a lone point shows
     canvas.Polyline(line.data(), static_cast<int>(line.size()));
     canvas.Pen.Width = 1;
   }

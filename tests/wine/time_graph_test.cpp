@@ -224,6 +224,18 @@ TEST_F(TimeGraphTest, GapsWhereTheProgramDidNotRunAreLeftBlank) {
   EXPECT_EQ(LineStretches(), 0);
 }
 
+// The first sample of a drive (or one between two gaps) shows as a dot the eye finds, not as
+// a pixel under the min and max lines that run through it.
+TEST_F(TimeGraphTest, ALonePointIsADot) {
+  graph->SetSeries({Sample(k2026 + 12 * kHour, 40)}, kHour);
+  graph->SetRange(k2026, k2026 + kDay);
+  form->PaintNow();
+  int pixels = 0;
+  for (int x = 0; x < 400; ++x)
+    for (int y = 0; y < 200; ++y) pixels += form->BackBuffer().Pixel(x, y) == kLine;
+  EXPECT_GE(pixels, 25);
+}
+
 TEST_F(TimeGraphTest, RangeLeavesOutPointsOutsideIt) {
   graph->SetSeries(Hourly(k2026, 48), 2 * kHour);
   graph->SetRange(k2026 + 24 * kHour, k2026 + 48 * kHour);
