@@ -39,6 +39,9 @@ class DriveLanes {
   // empty).
   using Work = std::function<Done(DriveContext&)>;
   static constexpr const char* kMachine = "";
+  // The health history's database: every call to it runs there (the samples' writes and
+  // the graphs' reads).
+  static constexpr const char* kHistory = "history";
 
   // Finished work is announced by posting `message` to `window`; its log lines are appended
   // to `windowLog` right before its Done runs.

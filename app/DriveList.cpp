@@ -112,10 +112,12 @@ void TfrmMainForm::InstallDriveList(DriveSnapshotPtr snapshot, int generation) {
     }
     return;
   }
+  history.DrivesPresent(driveList->drives);
   // A drive already shown from this scan's partial list keeps its figures; a rescan, or
   // another drive in its place, shows the selected drive afresh.
   if (formCreated && (generation != shownGeneration || !IsShownDrive(shownTarget)))
     cboDrivesChange(cboDrives);
+  SampleAtStart();
   if (supportedCheckPending) {  // activation came before the list was complete
     supportedCheckPending = false;
     if (supportedCount == 0) ShowMessageBox(Text(32), 32, "", "", kInformation);
@@ -198,6 +200,8 @@ void TfrmMainForm::cboDrivesChange(TObject*) {
   RefreshDriveStatus();
   RefreshTrimState();
   if (currentTab == 7) RefreshSmartTable();
+  if (currentTab == SelfTest::kTab) selfTest.Refresh();
+  if (currentTab == kHistoryTab) historyPage.Refresh();
 }
 
 void TfrmMainForm::MainWindowProc(TMessage& message) {
@@ -265,8 +269,11 @@ void TfrmMainForm::SetActionsBusy(bool busy) {
     busyOperation = kIdle;
     lbClose->Visible = true;
     cboDrives->Enabled = true;
-    offer(update, true), offer(format, true), offer(scan, true);
-    offer(accelerator, this->accelerator.MayOffer(cboDrives->ItemIndex()));
+    // An action's end offers the actions again, to a maker's drive only.
+    const _HARD_DRIVE* selected = SelectedDrive();
+    const bool maker = selected && IsSupported(*selected);
+    offer(update, maker), offer(format, maker), offer(scan, maker);
+    offer(accelerator, maker && this->accelerator.MayOffer(cboDrives->ItemIndex()));
   }
   if (isPcie) {
     lbFormatInfo->Visible = true;

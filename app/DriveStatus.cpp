@@ -6,6 +6,7 @@
 #include "app/Rendering.h"
 #include "app/DriveStatus.h"
 #include "app/MainForm.h"
+#include "history/StatusSample.h"
 #include "ui/Application.h"
 
 using namespace ui;
@@ -118,7 +119,11 @@ void TfrmMainForm::RefreshDriveStatus() {
   lanes->Post(drive.DevicePath, [this, drive, pcie](DriveContext& context) {
     auto status = std::make_shared<const DriveStatus>(
         ReadDriveStatus(context.device, context.log, drive, pcie));
-    return DriveLanes::Done([this, drive, status] {
+    // The history's sample of what was read, made here on the drive's lane.
+    auto reading = std::make_shared<const AlertReading>(
+        ReadingOfStatus(drive, *status, UtcNow(), kHotCelsius));
+    return DriveLanes::Done([this, drive, status, reading] {
+      if (status->path != StatusPath::None) history.Record(*reading);
       // Read for a drive that is no longer the one shown (another chosen, or it was pulled):
       // its figures would land on the wrong tiles.
       if (!IsShownDrive(TargetOf(drive))) return;

@@ -89,6 +89,8 @@ void TfrmMainForm::ApplyLanguageTexts() {
   lbVelocacheInfo->Caption = Text(30);
   lbDiagnosticInfo->Caption = Text(72);
   lbSmartInfo->Caption = Text(55);
+  btnSelfTest->Caption = Text(300);
+  selfTest.ShowTexts();
 
   for (int i = 1; i <= 5; ++i) btnTab[i]->Hint = Text(i);
   btnTab[6]->Hint = Text(49);
@@ -105,9 +107,14 @@ void TfrmMainForm::ApplyLanguageTexts() {
   Label2->Hint = Text(10);
   ShowTemperature(driveTemperature);  // the hint carries the drive temperature
   Label44->Hint = Text(27);
+  lbTemperatureTile->AccessibleName = lbTemperatureTile->Hint = Text(142);
+  lbHealthTile->AccessibleName = lbHealthTile->Hint = Text(143);
+  lbSmartHistory->Caption = Text(144);
+  historyPage.ApplyTexts();
 
   pmCancel->Caption = Text(46);
   FWUpdate1->Caption = Text(47);
+  pmAlerts->Caption = Text(217);
   CloseKestrel1->Caption = Text(48);
 
   ShowAttributeHeaders();
@@ -137,6 +144,7 @@ void TfrmMainForm::ArrangeLocalisedControls() {
 
   CentreOn(lbRScanW, pgRead);
   CentreOn(lbWScanW, pgWrite);
+  lbSmartHistory->Left = StringGrid1->Left + StringGrid1->Width - lbSmartHistory->Width - 6;
 
   for (int i = 2; i <= 7; ++i) lbInfo[i]->Top = lbInfo[i - 1]->Top + lbInfo[i - 1]->Height + 10;
   lbBackground->Height = lbInfo[6]->Top + lbInfo[6]->Height + 10;

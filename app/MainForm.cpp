@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 
+#include "app/AlertSetting.h"
 #include "app/NComboBox.h"
 #include "app/WaitPump.h"
 #include "disklib/system/HiTimer.h"
@@ -64,6 +65,7 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
     }
     if (message.Msg == kTrayIconMessage) {
       RzTrayIcon1.Enabled = true;
+      history.TrayReady();
       return;
     }
     if (message.Msg == kDriveResultMessage) {
@@ -112,7 +114,12 @@ TfrmMainForm::TfrmMainForm(const StartInfo& start)
   // identified (the rest of the list fills in later); no disk at all ends the program
   // without a word.
   decimalSeparator = UserDecimalSeparator();
+  historyPage.decimalSeparator = decimalSeparator;
   lanes = std::make_unique<DriveLanes>(Handle(), kDriveResultMessage, commandLog, decimalSeparator);
+  // The balloons go through the seam, where the simulated machine keeps them.
+  RzTrayIcon1.Notify = os::Shell_NotifyIconW;
+  history.SetAlertsOn(alertsetting::Read());
+  history.Open(programPath);  // before the first scan: a drive missing since is known then
   RequestScan();
   lanes->WaitWithMessages([this] { return !Drives().empty() || driveList->complete; });
   if (Drives().empty()) {
@@ -149,7 +156,8 @@ std::string TfrmMainForm::GetOwnVersion() {
 void TfrmMainForm::FormCreate() {
   formCreated = true;
   SetClientSize(540, 390);
-  for (int i = 1; i <= 7; ++i) plTab[i]->Left = 8;
+  for (TPanel* page : plTab)
+    if (page) page->Left = 8;
   cboPci->Visible = false;
 
   myIo = std::make_unique<TMyIo>();
@@ -157,6 +165,7 @@ void TfrmMainForm::FormCreate() {
 
   SelectLanguage(os::GetUserDefaultLangID());
   cboDrivesChange(nullptr);
+  SampleAtStart();
 
   comboPainter = std::make_unique<TNComboBox>(cboDrives, Image5->Picture, Image6->Picture,
                                               Image7->Picture, Image11->Picture);
@@ -177,6 +186,7 @@ void TfrmMainForm::FormCreate() {
   const bool autorun = !ReadAutorun().empty();
   pmCancel->ImageIndex = autorun ? 1 : -1;
   minimiseOnActivate = autorun;
+  pmAlerts->ImageIndex = history.AlertsOn() ? 1 : -1;
 }
 
 void TfrmMainForm::WindowActivated(bool first, HWND previous) {

@@ -5,15 +5,18 @@
 //   MainFormLayout.cpp    the controls and their places; DashboardPictures.cpp draws them
 //   Languages.cpp         the language block and the texts of the controls
 //   MessageBox.cpp        ShowMessageBox
-//   TrayChrome.cpp        tray icon and menu, close and minimise, autorun
+//   TrayChrome.cpp        tray icon and menu, close and minimise, autorun, the alerts switch
+//   HistorySampling.cpp   the health history's samples and the drive alerts (`history`)
 //   DriveList.cpp         the drive list, device changes, SetActionsBusy (DriveLanes.cpp:
 //                         the lanes; DriveSnapshot.h: the list)
 //   DriveStatus.cpp       the status values of the selected drive
 //   Rendering.cpp         tabs, gauges, digits and hover pictures
 //   SmartTable.cpp        the S.M.A.R.T. table; NvmeSmartTable.cpp its NVMe health log
 //   Trim.cpp              the TRIM indicator and switch
+//   HistoryPage.cpp       the history page (plTab[8]), an object of its own (`history`)
 //   maintenance/*.cpp     controllers and the PCIe link; the actions, objects of their own
-//                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`), which
+//                         (`secureFormat`, `firmwareUpdate`, `scan`, `accelerator`,
+//                         `selfTest`), which
 //                         reach the window through ActionWindow (the window-free logic of
 //                         every action is the top-level maintenance/ library)
 #pragma once
@@ -28,12 +31,15 @@
 
 #include "app/DriveLanes.h"
 #include "app/DriveSnapshot.h"
+#include "app/HistorySampling.h"
+#include "app/HistoryPage.h"
 #include "app/Rendering.h"
 #include "app/maintenance/AcceleratorSwitch.h"
 #include "app/maintenance/ActionWindow.h"
 #include "app/maintenance/DiagnosticScan.h"
 #include "app/maintenance/FirmwareUpdate.h"
 #include "app/maintenance/SecureFormat.h"
+#include "app/maintenance/SelfTest.h"
 #include "disklib/device/CommandLog.h"
 #include "disklib/device/DiskDevice.h"
 #include "disklib/device/SmartAttribute.h"
@@ -120,6 +126,12 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
     std::string ReadAutorun();
   bool EnableAutorun(const std::string& path);
   bool DisableAutorun();
+  // The alerts switch: ticked when on, kept in the user's settings (AlertSetting.h).
+  void pmAlertsClick(ui::TObject* sender);
+  // Every maker's drive sampled for the history (hourly; at start the drives not shown,
+  // whose sample the status refresh does not make).
+  void tmrHistoryTimer(ui::TObject* sender);
+  void SampleAtStart();
 
   // --- Drive list and selection (DriveList.cpp)
   // Asks the machine lane for a scan; one asked for while a scan runs follows it.
@@ -169,6 +181,10 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // --- Rendering (Rendering.cpp)
   void btnTab1Click(ui::TObject* sender);
   void ShowTab(int n);
+  // The history page with `graph` of the chosen drive; Esc and its link go back to the
+  // status page.
+  void OpenHistory(HistoryGraph graph);
+  static constexpr int kHistoryTab = 8;
   int CurrentTab() const override { return currentTab; }
   HWND Owner() const override { return Handle(); }
   void ShowCapacity(double x);
@@ -225,6 +241,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   void FWUpdate1Click(ui::TObject* sender);
   void lbScanClick(ui::TObject*) { scan.Click(); }
   void lbVelocacheClick(ui::TObject*) { accelerator.Click(); }
+  // The diagnostic page's way to the self-test page.
+  void btnSelfTestClick(ui::TObject*);
   void ScanControllers();
   // PCI configuration space through the port library (maintenance/Controllers.cpp).
   bool ReadPciFunction(uint8_t bus, uint8_t device, uint8_t function, pci_cfg& cfg);
@@ -241,8 +259,8 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TImage *imgClose = nullptr, *imgMini = nullptr;  // the glyphs, shown under the pointer
   ui::TComboBox* cboDrives = nullptr;
   ui::TComboBox* cboPci = nullptr;
-  ui::TGlowButton* btnTab[8] = {};  // btnTab[1] ... btnTab[7]
-  ui::TPanel* plTab[8] = {};        // plTab[1] ... plTab[7]
+  ui::TGlowButton* btnTab[10] = {};  // btnTab[1] ... btnTab[7]; pages 8 and 9 have none
+  ui::TPanel* plTab[10] = {};        // plTab[1] ... plTab[8], plTab[9] the drive's self-test
   ui::TPushButton* Button1 = nullptr;  // "Restore", outside the visible window: out of the tray
   // Digit pictures 0 ... 9 of the link speed, never shown themselves.
   ui::TImage* imgS[10] = {};
@@ -261,6 +279,9 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   // The remaining life ("97 %") beside the gauge and the temperature ("35 °C") beside the
   // thermometer; empty without a value.
   ui::TLabel *lbLife = nullptr, *lbTemperature = nullptr;
+  // Click areas over the health and temperature tiles (below their captions, whose hints
+  // stay theirs): each opens the history page.
+  ui::TLabel *lbHealthTile = nullptr, *lbTemperatureTile = nullptr;
   ui::TImage* imgSata1 = nullptr;  // the link speed's whole digit
   ui::TImage* imgDot = nullptr;    // the link speed's decimal point
   ui::TImage* imgSata2 = nullptr;  // the link speed's tenths digit
@@ -301,10 +322,19 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TLabel *lbRScanW = nullptr, *lbWScanW = nullptr;  // "Read Scan", "Write Scan" under the rings
   ui::TLabel *lbRSpeed = nullptr, *lbWSpeed = nullptr;
   ui::TLabel *lbRRet = nullptr, *lbWRet = nullptr;  // each ring's state: "SCANNING", "PASS", ...
+  ui::TGlowButton* btnSelfTest = nullptr;  // opens the self-test page (9)
   // Page 7: S.M.A.R.T. details.
   ui::TImage* Image12 = nullptr;  // the title strip over the table
   ui::TLabel* lbSmartInfo = nullptr;
   ui::TStringGrid* StringGrid1 = nullptr;  // the attribute table
+  ui::TLabel* lbSmartHistory = nullptr;    // the link to the drive's history
+  // Page 9: the drive's own self-test (its controls are SelfTest::Controls).
+  ui::TGlowButton *btnSelfTestShort = nullptr, *btnSelfTestExtended = nullptr,
+                  *btnSelfTestAbort = nullptr;
+  ui::TLabel *lbSelfTestEstimate = nullptr, *lbSelfTestState = nullptr,
+             *lbSelfTestPercent = nullptr;
+  ui::TCircularProgress* pgSelfTest = nullptr;
+  ui::TStringGrid* sgSelfTestLog = nullptr;
 
   // Drive-list pictures for the combobox painter.
   ui::TImage* Image5 = nullptr;   // the drive icon
@@ -316,10 +346,12 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   ui::TTimer tmrARS{10, false};       // steps the health needle toward its value
   ui::TTimer tmrRescan{1000, false};  // the deferred rescan after device changes
   ui::TTimer tmrLife{600000, true};   // refreshes the status every ten minutes
+  ui::TTimer tmrHistory{3600000, true};  // samples every maker's drive every hour
   ui::TTaskDialog tdQuestion, tdInfo, tdError;
   ui::TImageList ImageList2{16, 16};  // the tray icon, its warned form and the menu's tick
   ui::TPopupMenu PopupMenu1;          // the tray icon's menu
   ui::TMenuItem* pmCancel = nullptr;  // "Stay on Corner": start with Windows, ticked when on
+  ui::TMenuItem* pmAlerts = nullptr;  // "Drive Alerts": balloons and Event Log entries, ticked when on
   ui::TMenuItem *FWUpdate1 = nullptr, *CloseKestrel1 = nullptr;
   ui::TTrayIcon RzTrayIcon1;  // the tray icon
 
@@ -375,6 +407,11 @@ class TfrmMainForm : public ui::TForm, public ActionWindow {
   AcceleratorSwitch accelerator{*this};
   SecureFormat secureFormat{*this};
   FirmwareUpdate firmwareUpdate;
+  SelfTest selfTest{*this};
+  // The health history and the drive alerts.
+  HistorySampling history{*this};
+  bool startSamplePending = true;  // the drives not shown are sampled once the list is complete
+  HistoryPage historyPage{*this};
 
  private:
   void CreateControls();          // MainFormLayout.cpp

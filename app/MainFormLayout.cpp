@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "app/MainForm.h"
+#include "app/SmartTable.h"
 #include "ui/Theme.h"
 
 using namespace ui;
@@ -31,6 +32,16 @@ TLabel* MakeClickArea(TContainer* parent, const char* name, int x, int y, int wi
   TLabel* label = MakeLabel(parent, name, x, y, width, height);
   label->Cursor = crHandPoint;
   return label;
+}
+
+// A button of its own face, reached by the keyboard.
+TGlowButton* MakeButton(TContainer* parent, const char* name, int x, int y, int width,
+                        int height) {
+  auto* button = new TGlowButton(parent);
+  button->Name = name;
+  button->SetBounds(x, y, width, height);
+  button->TabStop = true;
+  return button;
 }
 
 TImage* MakeImage(TContainer* parent, const char* name, int x, int y, int width, int height,
@@ -176,6 +187,8 @@ const Place kStatusPage[] = {
     PictureAt(&F::imgTrimOnL, "imgTrimOnL", 396, 242, 77, 31, false),
     PictureAt(&F::imgTrimOffL, "imgTrimOffL", 396, 242, 77, 31, false),
     TextAt(&F::lbTrim, "lbTrim", 394, 241, 81, 33),
+    ClickAreaAt(&F::lbHealthTile, "lbHealthTile", 192, 146, 150, 66),
+    ClickAreaAt(&F::lbTemperatureTile, "lbTemperatureTile", 362, 146, 150, 66),
 };
 
 // Page 6: the diagnostic scan's figures under its two rings (the speeds measure themselves:
@@ -258,6 +271,52 @@ void MakeScanPage(F& form, TPanel* page) {
   form.lbDiagnosticInfo = MakeLabel(page, "lbDiagnosticInfo", 322, 62, 190, 80, theme::Text, 13);
   form.lbDiagnosticInfo->WordWrap = true;
   MakeAll(form, page, kScanButton);
+  form.btnSelfTest = MakeButton(page, "btnSelfTest", 322, 222, 184, 36);
+}
+
+// A table of the window (its header row fixed), drawn by DrawTableCell.
+TStringGrid* MakeTable(TContainer* parent, const char* name, int x, int y, int width, int height,
+                       int columns, int rows) {
+  auto* grid = new TStringGrid(parent);
+  grid->Name = name;
+  grid->SetBounds(x, y, width, height);
+  grid->Color = clBlack;
+  grid->Font.Name = "Segoe UI";
+  grid->Font.Height = 11;
+  grid->ColCount = columns;
+  grid->RowCount = rows;
+  grid->FixedRows = 1;
+  return grid;
+}
+
+// Page 9: the drive's own self-test. Its buttons (Abort in the place of Short: it is offered
+// only while a test runs, the others only while none does), the estimated times and the
+// state beside the progress ring, and the log of past tests under them. The diagnostic page
+// leads to it: its buttons, texts and a log table do not fit beside the two rings.
+void MakeSelfTestPage(F& form, TPanel* page) {
+  form.btnSelfTestShort = MakeButton(page, "btnSelfTestShort", 12, 52, 156, 34);
+  form.btnSelfTestExtended = MakeButton(page, "btnSelfTestExtended", 176, 52, 156, 34);
+  form.btnSelfTestAbort = MakeButton(page, "btnSelfTestAbort", 12, 52, 156, 34);
+  form.lbSelfTestEstimate =
+      MakeLabel(page, "lbSelfTestEstimate", 12, 92, 392, 16, theme::TextDim, 11);
+  form.lbSelfTestState = MakeLabel(page, "lbSelfTestState", 12, 108, 392, 66, theme::Text, 12, true);
+  form.lbSelfTestState->WordWrap = true;
+  form.pgSelfTest = new TCircularProgress(page);
+  form.pgSelfTest->Name = "pgSelfTest";
+  form.pgSelfTest->SetBounds(414, 50, 96, 96);
+  form.pgSelfTest->InactiveSegmentColor = 0x363636;
+  form.lbSelfTestPercent =
+      MakeLabel(page, "lbSelfTestPercent", 414, 88, 96, 20, theme::Text, 16, true);
+  form.lbSelfTestPercent->AutoSize = true;
+  TStringGrid* grid = form.sgSelfTestLog = MakeTable(page, "sgSelfTestLog", 2, 178, 518, 114, 4, 1);
+  grid->ColSizing = false;
+  form.selfTest.controls = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                            form.lbSelfTestEstimate, form.lbSelfTestState, form.pgSelfTest,
+                            form.lbSelfTestPercent, grid};
+  // Nothing is offered before the drive has said what it has.
+  TControl* offered[] = {form.btnSelfTestShort, form.btnSelfTestExtended, form.btnSelfTestAbort,
+                         form.pgSelfTest, form.lbSelfTestPercent};
+  for (TControl* control : offered) control->Visible = false;
 }
 
 // Page 7: S.M.A.R.T. details, a title strip over the attribute table.
@@ -265,17 +324,14 @@ void MakeSmartPage(F& form, TPanel* page) {
   form.Image12 = MakeImage(page, "Image12", 0, 44, 523, 24);
   form.lbSmartInfo = MakeLabel(page, "lbSmartInfo", 0, 48, 200, 17, theme::Text, 13, true);
   form.lbSmartInfo->Alignment = taCenter;
-  TStringGrid* grid = form.StringGrid1 = new TStringGrid(page);
-  grid->Name = "StringGrid1";
-  grid->SetBounds(2, 68, 518, 226);
-  grid->Color = clBlack;
-  grid->Font.Name = "Segoe UI";
-  grid->Font.Height = 11;
-  grid->ColCount = 5;
-  grid->RowCount = 2;
-  grid->FixedRows = 1;
+  TStringGrid* grid = form.StringGrid1 = MakeTable(page, "StringGrid1", 2, 68, 518, 226, 5, 2);
   const int widths[5] = {42, 232, 99, 99, 100};
   for (int c = 0; c < 5; ++c) grid->SetColWidth(c, widths[c]);
+  // At the right end of the title strip (placed there once its text is known).
+  form.lbSmartHistory = MakeClickArea(page, "lbSmartHistory", 420, 48, 96, 17);
+  form.lbSmartHistory->Font.Color = theme::Accent;
+  form.lbSmartHistory->Font.Bold = true;
+  form.lbSmartHistory->AutoSize = true;
 }
 
 // The tab row; btnTab5 lies outside the visible window.
@@ -307,7 +363,8 @@ void ReachByKeyboardAndReader(F& form) {
   form.cboDrives->TabStop = true;
   for (TGlowButton* tab : form.btnTab)
     if (tab) tab->TabStop = true;
-  for (TLabel* action : {form.lbFormat, form.lbUpdate, form.lbVelocache, form.lbScan, form.lbTrim})
+  for (TLabel* action : {form.lbFormat, form.lbUpdate, form.lbVelocache, form.lbScan, form.lbTrim,
+                         form.lbHealthTile, form.lbTemperatureTile, form.lbSmartHistory})
     action->TabStop = true;
   for (TGlowButton* tab : form.btnTab)
     if (tab) tab->AccessibleRole = ROLE_SYSTEM_PAGETAB;
@@ -331,6 +388,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tdError.Icon = TTaskDialogIcon::Error;
 
   form.pmCancel = form.PopupMenu1.Add("pmCancel", "Stay on Corner");
+  form.pmAlerts = form.PopupMenu1.Add("pmAlerts", "Drive Alerts");
   form.FWUpdate1 = form.PopupMenu1.Add("FWUpdate1", "Firmware Update");
   form.CloseKestrel1 = form.PopupMenu1.Add("CloseKestrel1", "Close Kestrel");
   form.PopupMenu1.Images = &form.ImageList2;
@@ -343,6 +401,7 @@ void SetUpTrayAndDialogs(F& form) {
   form.tmrARS.Name = "tmrARS";
   form.tmrRescan.Name = "tmrRescan";
   form.tmrLife.Name = "tmrLife";
+  form.tmrHistory.Name = "tmrHistory";
 }
 
 }  // namespace
@@ -354,7 +413,7 @@ void TfrmMainForm::CreateControls() {
                         false);
   MakeAll(*this, this, kCopiedPictures);
 
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = 1; i <= SelfTest::kTab; ++i) {
     plTab[i] = new TPanel(this);
     plTab[i]->Name = "plTab" + std::to_string(i);
     plTab[i]->SetBounds(8, 38, 523, 294);
@@ -386,6 +445,8 @@ void TfrmMainForm::CreateControls() {
   MakeScanPage(*this, plTab[6]);
   scan.controls = {lbScan, lbScanW, pgRead, pgWrite, lbRSpeed, lbWSpeed, lbRRet, lbWRet};
   MakeSmartPage(*this, plTab[7]);
+  MakeSelfTestPage(*this, plTab[SelfTest::kTab]);
+  historyPage.MakeControls(plTab[kHistoryTab], [this] { ShowTab(1); });
 
   // The drive list lies over the pages.
   cboDrives = new TComboBox(this, 32);
@@ -404,7 +465,13 @@ void TfrmMainForm::ConnectHandlers() {
     return [this, handler](TObject* sender) { (this->*handler)(sender); };
   };
   lbClose->OnClick = bind(&TfrmMainForm::lbCloseClick);
-  OnEscape = bind(&TfrmMainForm::lbMiniClick);  // Esc puts the window away into the tray
+  // Esc leaves the history page for the status page, else puts the window away into the tray.
+  OnEscape = [this](TObject* sender) {
+    if (currentTab == kHistoryTab)
+      ShowTab(1);
+    else
+      lbMiniClick(sender);
+  };
   OnDpiChanged = bind(&TfrmMainForm::FormDpiChanged);
   lbClose->OnMouseEnter = bind(&TfrmMainForm::lbCloseMouseEnter);
   lbClose->OnMouseLeave = bind(&TfrmMainForm::lbCloseMouseLeave);
@@ -422,7 +489,14 @@ void TfrmMainForm::ConnectHandlers() {
   lbUpdate->OnClick = bind(&TfrmMainForm::lbUpdateClick);
   lbVelocache->OnClick = bind(&TfrmMainForm::lbVelocacheClick);
   lbScan->OnClick = bind(&TfrmMainForm::lbScanClick);
+  btnSelfTest->OnClick = bind(&TfrmMainForm::btnSelfTestClick);
+  btnSelfTestShort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Short); };
+  btnSelfTestExtended->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Extended); };
+  btnSelfTestAbort->OnClick = [this](TObject*) { selfTest.Start(SelfTestKind::Abort); };
   lbTrim->OnClick = bind(&TfrmMainForm::lbTrimClick);
+  lbTemperatureTile->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Temperature); };
+  lbHealthTile->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Life); };
+  lbSmartHistory->OnClick = [this](TObject*) { OpenHistory(HistoryGraph::Temperature); };
   lbTrim->OnMouseEnter = bind(&TfrmMainForm::lbTrimMouseEnter);
   lbTrim->OnMouseLeave = bind(&TfrmMainForm::lbTrimMouseLeave);
   StringGrid1->OnClick = bind(&TfrmMainForm::StringGrid1Click);
@@ -430,11 +504,16 @@ void TfrmMainForm::ConnectHandlers() {
                                    TGridDrawState state) {
     StringGrid1DrawCell(sender, column, row, rect, state);
   };
+  sgSelfTestLog->OnDrawCell = [this](TObject*, int column, int row, RECT rect, TGridDrawState) {
+    DrawTableCell(*sgSelfTestLog, column, row, rect);
+  };
   pmCancel->OnClick = bind(&TfrmMainForm::pmCancelClick);
+  pmAlerts->OnClick = bind(&TfrmMainForm::pmAlertsClick);
   FWUpdate1->OnClick = bind(&TfrmMainForm::FWUpdate1Click);
   CloseKestrel1->OnClick = bind(&TfrmMainForm::CloseKestrel1Click);
   tmrUsed.OnTimer = bind(&TfrmMainForm::tmrUsedTimer);
   tmrARS.OnTimer = bind(&TfrmMainForm::tmrARSTimer);
   tmrRescan.OnTimer = bind(&TfrmMainForm::tmrRescanTimer);
   tmrLife.OnTimer = bind(&TfrmMainForm::tmrLifeTimer);
+  tmrHistory.OnTimer = bind(&TfrmMainForm::tmrHistoryTimer);
 }

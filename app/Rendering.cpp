@@ -80,10 +80,22 @@ void TfrmMainForm::btnTab1Click(TObject* sender) {
 
 void TfrmMainForm::ShowTab(int n) {
   currentTab = n;
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = 1; i < 10; ++i)
     if (TControl* page = FindControl("plTab" + std::to_string(i))) page->Visible = i == n;
-    btnTab[i]->Down = i == n;
-  }
+  // The self-test page belongs to the diagnostic tab, which stays pressed on it.
+  const int tab = n == SelfTest::kTab ? 6 : n;
+  for (int i = 1; i <= 7; ++i) btnTab[i]->Down = i == tab;
+}
+
+void TfrmMainForm::btnSelfTestClick(TObject*) {
+  ShowTab(SelfTest::kTab);
+  selfTest.Refresh();
+}
+
+void TfrmMainForm::OpenHistory(HistoryGraph graph) {
+  cboDrives->Visible = true;
+  ShowTab(kHistoryTab);
+  historyPage.Open(graph);
 }
 
 void TfrmMainForm::ShowCapacity(double x) {

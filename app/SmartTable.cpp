@@ -165,9 +165,8 @@ void TfrmMainForm::FitSmartColumns() {
   StringGrid1->FitColumnsToText(1, 2 * kSmartCellIndent);
 }
 
-void TfrmMainForm::StringGrid1DrawCell(TObject*, int column, int row, RECT rect,
-                                       TGridDrawState) {
-  TCanvas& canvas = StringGrid1->Canvas();
+void DrawTableCell(TStringGrid& grid, int column, int row, RECT rect) {
+  TCanvas& canvas = grid.Canvas();
   canvas.Pen.Style = psSolid;
   canvas.Pen.Width = 1;
   canvas.Pen.Color = 0xC0C0C0;
@@ -179,7 +178,12 @@ void TfrmMainForm::StringGrid1DrawCell(TObject*, int column, int row, RECT rect,
   canvas.Font.Color = header ? 0xAAAAAA : 0x666666;
   canvas.FillRect(rect);
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(rect.left + kSmartCellIndent, rect.top + 3, StringGrid1->Cell(column, row));
+  canvas.TextOut(rect.left + kSmartCellIndent, rect.top + 3, grid.Cell(column, row));
+}
+
+void TfrmMainForm::StringGrid1DrawCell(TObject*, int column, int row, RECT rect,
+                                       TGridDrawState) {
+  DrawTableCell(*StringGrid1, column, row, rect);
 }
 
 void TfrmMainForm::StringGrid1Click(TObject*) { StringGrid1->Invalidate(); }

@@ -1,10 +1,13 @@
 // The names and texts of the S.M.A.R.T. table that do not need the window.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "disklib/device/SmartAttribute.h"
 #include "disklib/discovery/ModelFamilies.h"
+#include "ui/StringGrid.h"
 
 // Group A and group B models have names of their own; B also re-expresses F1 and F2.
 SmartGroup SmartGroupOf(const std::string& model);
@@ -15,3 +18,6 @@ std::string SmartDescription(SmartGroup group, const _SMART_ATTRIBUTE_DATA& attr
 std::string ReexpressedCounter(const _SMART_ATTRIBUTE_DATA& attribute, char separator);
 // A cell's text starts this far right of the cell's left edge.
 constexpr int kSmartCellIndent = 6;
+// One cell of the window's tables (the attributes, the self-test log): a dark header row over
+// rows in two light shades, with a rule left of each cell and no selection drawn.
+void DrawTableCell(ui::TStringGrid& grid, int column, int row, RECT rect);

@@ -1,8 +1,9 @@
 // The window's own close and minimise buttons, the tray icon (its hint, badge and menu) and
-// the autorun value.
+// the autorun value, the alerts switch.
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/AlertSetting.h"
 #include "app/Autorun.h"
 #include "app/Rendering.h"
 #include "platform/os.h"
@@ -31,6 +32,29 @@ void TfrmMainForm::pmCancelClick(TObject*) {
   } else {
     if (DisableAutorun()) pmCancel->ImageIndex = -1;
   }
+}
+
+void TfrmMainForm::pmAlertsClick(TObject*) {
+  const bool on = !history.AlertsOn();
+  if (!alertsetting::Write(on)) return;  // the switch shows what the settings keep
+  history.SetAlertsOn(on);
+  pmAlerts->ImageIndex = on ? 1 : -1;
+}
+
+void TfrmMainForm::tmrHistoryTimer(TObject*) {
+  // A running action's drive gets no command between its steps; the next hour samples.
+  if (busyOperation != kIdle) return;
+  history.SampleDrives(Drives());
+}
+
+void TfrmMainForm::SampleAtStart() {
+  if (!startSamplePending || !formCreated || !driveList->complete) return;
+  startSamplePending = false;
+  std::vector<_HARD_DRIVE> others;
+  const _HARD_DRIVE* shown = SelectedDrive();
+  for (const _HARD_DRIVE& drive : Drives())
+    if (!shown || drive.DevicePath != shown->DevicePath) others.push_back(drive);
+  history.SampleDrives(others);
 }
 
 std::string TfrmMainForm::ReadAutorun() { return autorun::Read(); }

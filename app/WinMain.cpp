@@ -92,6 +92,7 @@ bool LoadSimulatedMachine(std::vector<std::string>& arguments) {
     return false;
   }
   if (language >= 0) sim::Current().system.version.userLanguage = static_cast<uint16_t>(language);
+  sim::RunSelfTestsInRealTime(sim::Current());
   sim::StartTimedEvents();  // the machine file's hot-plugs, timed from here
   return true;
 }

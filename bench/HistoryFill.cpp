@@ -2,8 +2,11 @@
 // ATA with 24 attributes, half NVMe with the whole health log), a sample of each every
 // interval, the retention applied as the store applies it. Prints the file's size, so that
 // the size for 8 drives over 5 years is measured, not guessed; the end-to-end checks use it
-// for a week of samples.
+// for a week of samples of one drive named as the simulated machine names it (--model and
+// --serial: every drive is then an ATA drive of that model, the first with that serial
+// number), with the program not running for --pause hours in the middle.
 //   kestrel_history_fill DB [--drives 8] [--days 1826] [--interval 3600] [--start 2021-01-01]
+//                           [--model MODEL --serial SERIAL] [--pause HOURS]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +49,7 @@ HistorySample NvmeSample(int drive, int64_t utc, int64_t hour) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kestrel_history_fill DB [--drives N] [--days N] [--interval SECONDS] "
-               "[--start YYYY-MM-DD]\n");
+               "[--start YYYY-MM-DD] [--model MODEL --serial SERIAL] [--pause HOURS]\n");
   return 2;
 }
 
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage();
   const std::string path = argv[1];
   int drives = 8;
-  int64_t days = 1826, interval = 3600, start = *ParseUtc("2021-01-01");
+  int64_t days = 1826, interval = 3600, start = *ParseUtc("2021-01-01"), pauseHours = 0;
+  std::string model, serial;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
     if (option == "--drives")
@@ -67,10 +71,17 @@ int main(int argc, char** argv) {
       interval = std::atoll(value.c_str());
     else if (option == "--start" && ParseUtc(value))
       start = *ParseUtc(value);
+    else if (option == "--model")
+      model = value;
+    else if (option == "--serial")
+      serial = value;
+    else if (option == "--pause")
+      pauseHours = std::atoll(value.c_str());
     else
       return Usage();
   }
-  if (drives < 1 || days < 1 || interval < 1) return Usage();
+  if (drives < 1 || days < 1 || interval < 1 || pauseHours < 0 || model.empty() != serial.empty())
+    return Usage();
   HistoryStore store;
   if (store.Open(path) != HistoryOutcome::Ok) {
     std::fprintf(stderr, "kestrel_history_fill: %s\n",
@@ -78,13 +89,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int64_t end = start + days * 86400;
+  const int64_t pauseStart = start + (end - start) / 2, pauseEnd = pauseStart + pauseHours * 3600;
   int64_t written = 0;
   for (int64_t utc = start; utc < end; utc += interval) {
+    if (utc >= pauseStart && utc < pauseEnd) continue;  // the program did not run
     const int64_t hour = (utc - start) / 3600;
     for (int d = 0; d < drives; ++d) {
-      const bool nvme = d % 2 == 1;
-      const DriveKey key{nvme ? "QUORVAN NV-1T" : "QUORVAN ZR-256T3A", "QVGEN" + std::to_string(d),
-                         nvme ? 1u : 0u};
+      const bool nvme = model.empty() && d % 2 == 1;
+      const DriveKey key =
+          !model.empty() ? DriveKey{model, d == 0 ? serial : serial + "-" + std::to_string(d), 0}
+          : DriveKey{nvme ? "QUORVAN NV-1T" : "QUORVAN ZR-256T3A", "QVGEN" + std::to_string(d),
+                     nvme ? 1u : 0u};
       const HistorySample sample = nvme ? NvmeSample(d, utc, hour) : AtaSample(d, utc, hour);
       if (store.Write(key, sample) != HistoryOutcome::Ok) {
         std::fprintf(stderr, "kestrel_history_fill: %s\n",

@@ -17,6 +17,12 @@ const AlertKindInfo kAlertKinds[kAlertKindCount] = {
 
 }  // namespace
 
+std::optional<AlertKind> AlertKindNamed(const std::string& name) {
+  for (const AlertKindInfo& info : kAlertKinds)
+    if (name == info.name) return info.kind;
+  return std::nullopt;
+}
+
 const AlertKindInfo& AlertInfo(AlertKind kind) {
   const size_t index = static_cast<size_t>(kind);
   return kAlertKinds[index < kAlertKindCount ? index : 0];

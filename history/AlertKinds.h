@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 enum class AlertKind {
   LifeBelow20,          // remaining life fell below 20 %
@@ -31,3 +33,5 @@ struct AlertKindInfo {
 };
 
 const AlertKindInfo& AlertInfo(AlertKind kind);
+// The kind of a name ("life-below-20"); empty for a name no kind has.
+std::optional<AlertKind> AlertKindNamed(const std::string& name);

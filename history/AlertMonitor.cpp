@@ -134,6 +134,35 @@ std::vector<DriveAlert> AlertMonitor::Observe(const AlertReading& reading) {
   return alerts;
 }
 
+std::vector<AlertMemory> AlertMonitor::Memory() const {
+  std::vector<AlertMemory> memory;
+  for (const auto& [key, drive] : drives_) {
+    for (size_t i = 0; i < kAlertKindCount; ++i) {
+      const KindState& state = drive.kinds[i];
+      const AlertKind kind = static_cast<AlertKind>(i);
+      const bool raisedOnce = state.lastRaised != INT64_MIN;
+      if (kind != AlertKind::DriveMissing && !state.announced && !raisedOnce && !state.baseline)
+        continue;
+      memory.push_back({key, drive.title, kind, state.announced,
+                        raisedOnce ? std::optional<int64_t>(state.lastRaised) : std::nullopt,
+                        state.baseline});
+    }
+  }
+  return memory;
+}
+
+void AlertMonitor::Remember(const std::vector<AlertMemory>& memory) {
+  for (const AlertMemory& entry : memory) {
+    if (entry.kind == AlertKind::Count) continue;
+    DriveState& drive = drives_[entry.drive];
+    drive.title = entry.title;
+    KindState& state = drive.kinds[static_cast<size_t>(entry.kind)];
+    state.announced = entry.announced;
+    state.lastRaised = entry.lastRaised.value_or(INT64_MIN);
+    state.baseline = entry.baseline;
+  }
+}
+
 std::vector<DriveAlert> AlertMonitor::ObservePresent(int64_t nowUtc,
                                                      const std::vector<DriveKey>& present) {
   std::vector<DriveAlert> alerts;

@@ -39,8 +39,32 @@ struct DriveAlert {
   std::string text;   // English, for the Event Log
 };
 
+// What the monitor remembers of one drive and kind, kept across runs so that a restart
+// neither raises again an alert of the same hour nor forgets a drive it has seen.
+struct AlertMemory {
+  DriveKey drive;
+  std::string title;
+  AlertKind kind = AlertKind::DriveMissing;
+  bool announced = false;              // raised and not cleared since
+  std::optional<int64_t> lastRaised;   // when it was last raised
+  std::optional<int64_t> baseline;     // counts: the last count announced; warning: its bits
+
+  bool operator==(const AlertMemory& other) const {
+    return drive == other.drive && title == other.title && kind == other.kind &&
+           announced == other.announced && lastRaised == other.lastRaised &&
+           baseline == other.baseline;
+  }
+};
+
 class AlertMonitor {
  public:
+  // Every drive seen (its drive-missing kind, always) and each kind with something to
+  // remember, drive by drive in the order of AlertKind.
+  std::vector<AlertMemory> Memory() const;
+  // Takes up what an earlier run remembered (before the first reading of this run). The
+  // temperature's 5 minutes start again: they are of one run.
+  void Remember(const std::vector<AlertMemory>& memory);
+
   // The alerts one reading raises or clears, in the order of AlertKind.
   std::vector<DriveAlert> Observe(const AlertReading& reading);
   // After a scan, with the drives present now: a drive seen before and absent is missing,

@@ -57,7 +57,22 @@ CREATE TABLE summaries(
 CREATE INDEX summaries_by_age ON summaries(span, start);
 )sql";
 
-const char* const kMigrations[] = {kVersion1, kVersion2};  // kMigrations[v - 1] makes version v
+// Version 3: what the drive alerts remember (AlertMemory), so that a restart does not raise
+// an alert again within its hour. Keyed as the drives are, by what the drive says of itself.
+const char kVersion3[] = R"sql(
+CREATE TABLE alerts(
+  model TEXT NOT NULL,
+  serial TEXT NOT NULL,
+  namespace INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  title TEXT NOT NULL,
+  announced INTEGER NOT NULL,
+  last_raised INTEGER,
+  baseline INTEGER,
+  PRIMARY KEY(model, serial, namespace, kind)) WITHOUT ROWID;
+)sql";
+
+const char* const kMigrations[] = {kVersion1, kVersion2, kVersion3};  // kMigrations[v - 1] makes version v
 
 }  // namespace
 

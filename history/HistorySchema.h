@@ -6,7 +6,7 @@
 
 #include "history/Sqlite.h"
 
-constexpr int kHistorySchemaVersion = 2;
+constexpr int kHistorySchemaVersion = 3;
 
 enum class SchemaResult {
   Ready,   // at the version asked for

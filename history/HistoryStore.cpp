@@ -2,16 +2,40 @@
 
 #include <sqlite3.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "history/AlertMemoryTable.h"
 #include "history/HistoryMeasures.h"
 #include "history/HistoryRetention.h"
 #include "history/HistorySchema.h"
 
 namespace {
 
+// The store's paths are UTF-8, as SQLite takes them; on Windows the narrow C library would
+// read them in the ANSI code page, so a user folder named in another script would be missed.
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
+}
+#else
 bool FileExists(const std::string& path) {
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     std::fclose(file);
@@ -19,6 +43,11 @@ bool FileExists(const std::string& path) {
   }
   return false;
 }
+
+bool Rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+#endif
 
 // "20261213T234501Z": the wall-clock time, for the name of a damaged file's copy.
 std::string UtcStamp() {
@@ -109,11 +138,11 @@ bool HistoryStore::MoveAside() {
   std::string target = path_ + ".corrupt-" + UtcStamp();
   for (int n = 2; FileExists(target); ++n)
     target = path_ + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
-  if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+  if (!Rename(path_, target)) return false;
   // The write-ahead log and its index belong to the damaged file: they go with it.
   for (const char* suffix : {"-wal", "-shm"})
     if (FileExists(path_ + suffix))
-      std::rename((path_ + suffix).c_str(), (target + suffix).c_str());
+      Rename(path_ + suffix, target + suffix);
   corruptCopy_ = target;
   return true;
 }
@@ -181,6 +210,22 @@ HistoryOutcome HistoryStore::Write(const DriveKey& drive, const HistorySample& s
       return compacted;
   }
   return HistoryOutcome::Ok;
+}
+
+HistoryOutcome HistoryStore::SaveAlerts(const std::vector<AlertMemory>& memory) {
+  if (!db_.IsOpen()) return HistoryOutcome::Unavailable;
+  const HistoryOutcome outcome = HistoryOutcomeOfSqlite(SaveAlertMemory(db_, memory));
+  if (outcome != HistoryOutcome::Ok)
+    return Fail(outcome, "the alerts' state could not be kept: " + db_.LastError());
+  return outcome;
+}
+
+HistoryOutcome HistoryStore::LoadAlerts(std::vector<AlertMemory>& memory) {
+  if (!db_.IsOpen()) return HistoryOutcome::Unavailable;
+  const HistoryOutcome outcome = HistoryOutcomeOfSqlite(LoadAlertMemory(db_, memory));
+  if (outcome != HistoryOutcome::Ok)
+    return Fail(outcome, "the alerts' state could not be read: " + db_.LastError());
+  return outcome;
 }
 
 HistoryOutcome HistoryStore::Compact(int64_t nowUtc) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "history/AlertMonitor.h"
 #include "history/HistoryOutcome.h"
 #include "history/HistoryRecords.h"
 #include "history/Sqlite.h"
@@ -34,6 +36,10 @@ class HistoryStore {
   // damaged file found here is moved aside and the sample written to a new one. Locked: this sample
   // is lost, the next may go in; any other failure closes the store for the rest of the run.
   HistoryOutcome Write(const DriveKey& drive, const HistorySample& sample);
+  // What the drive alerts remember (AlertMonitor::Memory), replaced whole in one
+  // transaction, and read back at the next start; failures as for Write.
+  HistoryOutcome SaveAlerts(const std::vector<AlertMemory>& memory);
+  HistoryOutcome LoadAlerts(std::vector<AlertMemory>& memory);
   // The retention as of `nowUtc` (HistoryRetention.h).
   HistoryOutcome Compact(int64_t nowUtc);
 

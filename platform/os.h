@@ -9,6 +9,10 @@
 
 #include "platform/wintypes.h"
 
+#ifdef _WIN32
+#include <shellapi.h>
+#endif
+
 namespace os {
 
 // Errors
@@ -151,6 +155,10 @@ LANGID GetUserDefaultLangID();
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD size);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+// Opens the key, making it (and the keys above it) when missing.
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                        REGSAM desired, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                        LPDWORD disposition);
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,
                     LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
@@ -173,5 +181,12 @@ HANDLE RegisterEventSourceA(LPCSTR serverName, LPCSTR sourceName);
 BOOL ReportEventA(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID userSid,
                   WORD stringCount, DWORD dataSize, LPCSTR* strings, LPVOID data);
 BOOL DeregisterEventSource(HANDLE eventLog);
+
+#ifdef _WIN32
+// The notification area (the tray icon and its balloons). Windows builds only: the native
+// build has no shell. The simulated machine keeps each balloon asked for and hands the call
+// on to the shell it runs under, so Wine shows it too.
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+#endif
 
 }  // namespace os

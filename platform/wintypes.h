@@ -457,6 +457,8 @@ typedef LONG LSTATUS;
 #define REG_EXPAND_SZ 2u
 #define ERROR_KEY_DELETED 1018L
 #define REG_DWORD 4u
+#define REG_CREATED_NEW_KEY 1u
+#define REG_OPENED_EXISTING_KEY 2u
 
 // Tokens and restart
 typedef struct _LUID {

@@ -194,6 +194,24 @@ if [ $need_sqlite -eq 1 ]; then
   did=1
 fi
 
+# Google Benchmark for 64-bit Windows, built from Debian's benchmark source package: the
+# benchmarks that draw through GDI run under Wine (bench/windows). The Debian tree asks git
+# for no version; GIT_VERSION=0.0.0 makes it take the project's own. Not for --for-run.
+benchmark_prefix=/opt/kestrel/x86_64-w64-mingw32
+if [ $for_run -eq 0 ] && [ ! -f "$benchmark_prefix/lib/libbenchmark.a" ]; then
+  echo "set-up: building Google Benchmark for x86_64-w64-mingw32"
+  work=$(mktemp -d)
+  srcdir=$(fetch_source benchmark "$work")
+  cmake -S "$srcdir" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$benchmark_prefix" -DGIT_VERSION=0.0.0 \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF >/dev/null
+  cmake --build "$work/build" -j"$(nproc)" >/dev/null
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+  did=1
+fi
+
 # A Wine prefix of our own, made once (the first start of Wine takes a while). One made
 # while only wine64 was installed has no 32-bit system folder and runs no 32-bit program:
 # it is made anew, once the programs still running in it have ended.

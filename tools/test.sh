@@ -75,8 +75,11 @@ if step "end-to-end under Wine: the main window (start, tray, second start, lang
 if step "end-to-end under Wine: the secure format refuses the system disk and names the drive it asks about"; then tests/e2e/format-guard.sh || status=1; fi
 if step "end-to-end under Wine: the main window by keyboard (Tab, Enter, Space, Esc, Alt+F4)"; then tests/e2e/keyboard.sh || status=1; fi
 if step "end-to-end under Wine: a worn drive chosen by keyboard keeps its warning open"; then tests/e2e/worn-drive-keys.sh || status=1; fi
+if step "end-to-end under Wine: a drive whose life drops raises an alert (balloon, history)"; then tests/e2e/alerts.sh || status=1; fi
 if step "end-to-end under Wine: the main window at 96, 144 and 192 DPI, read back by OCR"; then tests/e2e/dpi.sh || status=1; fi
+if step "end-to-end under Wine: a generated week of history, the temperature tile clicked, the graph's time axis read by OCR"; then tests/e2e/history-graph.sh || status=1; fi
 if step "end-to-end under Wine: the diagnostic scan with the real speed-test library"; then tests/e2e/diagnostic.sh || status=1; fi
+if step "end-to-end under Wine: the drive's short self-test started from its page, progress and pass read back"; then tests/e2e/selftest.sh || status=1; fi
 if step "end-to-end under Wine: a firmware update against the stand-in service, the tool started"; then tests/e2e/firmware.sh || status=1; fi
 if step "release: installer and portable archive, installed and started under Wine"; then { tools/package.sh >/dev/null && tests/e2e/release.sh; } || status=1; fi
 

@@ -13,6 +13,15 @@ namespace ui {
 
 namespace {
 
+// The form's windowless controls that take focus, in tab order: the children 1 to n of its
+// client, asked afresh on every call (pages change what is shown).
+std::vector<TControl*> WindowlessChildren(TForm& form) {
+  std::vector<TControl*> windowless;
+  for (TControl* control : form.TabOrder())
+    if (!control->Windowed()) windowless.push_back(control);
+  return windowless;
+}
+
 // The client of the form as an accessible object: child 0 is the client itself, children 1
 // to n the windowless controls of the form's tab order, asked afresh on every call (pages
 // change what is shown). Windowed controls answer for themselves through their own windows.
@@ -88,7 +97,10 @@ class ClientAccessible final : public IAccessible {
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return NoText(child, value);
+    TControl* control = Child(child);
+    if (!control || !value || control->AccessibleValue().empty()) return NoText(child, value);
+    *value = SysAllocString(Utf16(control->AccessibleValue()).c_str());
+    return *value ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
     return NoText(child, text);
@@ -225,12 +237,7 @@ class ClientAccessible final : public IAccessible {
   static bool IsSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
   }
-  std::vector<TControl*> Children() {
-    std::vector<TControl*> windowless;
-    for (TControl* control : form_.TabOrder())
-      if (!control->Windowed()) windowless.push_back(control);
-    return windowless;
-  }
+  std::vector<TControl*> Children() { return WindowlessChildren(form_); }
   TControl* Child(const VARIANT& child) {
     if (child.vt != VT_I4 || child.lVal < 1) return nullptr;
     const std::vector<TControl*> children = Children();
@@ -253,6 +260,16 @@ LRESULT AccessibleClientResult(TForm& form, WPARAM wParam) {
   const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, client);
   client->Release();  // the result holds its own reference
   return result;
+}
+
+void NotifyValueChanged(TControl& control) {
+  TForm* form = control.Form();
+  if (!form || !form->Handle()) return;
+  const std::vector<TControl*> children = WindowlessChildren(*form);
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i] == &control)
+      NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, form->Handle(), OBJID_CLIENT,
+                     static_cast<LONG>(i + 1));
 }
 
 }  // namespace ui

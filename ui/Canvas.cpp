@@ -140,11 +140,24 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   ::Ellipse(dc_, Scaled(left), Scaled(top), Scaled(right), Scaled(bottom));
 }
 
+namespace {
+
+std::vector<POINT> ScaledPoints(const TCanvas& canvas, const POINT* points, int count) {
+  std::vector<POINT> scaled(points, points + count);
+  for (POINT& point : scaled) point = {canvas.Scaled(point.x), canvas.Scaled(point.y)};
+  return scaled;
+}
+
+}  // namespace
+
 void TCanvas::Polygon(const POINT* points, int count) {
   Realize();
-  std::vector<POINT> scaled(points, points + count);
-  for (POINT& point : scaled) point = {Scaled(point.x), Scaled(point.y)};
-  ::Polygon(dc_, scaled.data(), count);
+  ::Polygon(dc_, ScaledPoints(*this, points, count).data(), count);
+}
+
+void TCanvas::Polyline(const POINT* points, int count) {
+  Realize();
+  ::Polyline(dc_, ScaledPoints(*this, points, count).data(), count);
 }
 
 void TCanvas::FillRect(RECT rect) {

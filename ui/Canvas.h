@@ -46,6 +46,7 @@ class TCanvas {
   void RoundRect(int left, int top, int right, int bottom, int radius);
   void Ellipse(int left, int top, int right, int bottom);
   void Polygon(const POINT* points, int count);
+  void Polyline(const POINT* points, int count);  // with the pen, one GDI call
   void FillRect(RECT rect);  // with the brush
   void Draw(int x, int y, const TBitmap& picture);
   void StretchDraw(RECT rect, const TBitmap& picture);

@@ -100,6 +100,13 @@ class TControl : public TObject, public ChangeSink {
   virtual void MouseUp(int x, int y);
   virtual void Click();
   virtual bool MouseWheel(int delta) { return false; }  // true when used
+  // The mouse moved over the control, in its own coordinates.
+  virtual void MouseMove(int x, int y) {}
+  // A key while the control has the focus, before the form walks the focus with it; true
+  // when used.
+  virtual bool KeyDown(WPARAM key) { return false; }
+  // What screen readers are told as the control's value (empty: none).
+  virtual std::string AccessibleValue() const { return ""; }
   // The form's DPI changed: what the control measured or made in pixels is out of date.
   virtual void ScaleChanged() {}
 

@@ -430,6 +430,10 @@ TControl* TForm::ControlAt(int x, int y) {
 void TForm::MouseMove(int x, int y) {
   if (pressed_) return;  // the pressed control keeps the mouse until the button is up
   SetHovered(ControlAt(x, y));
+  if (hovered_) {
+    const POINT at = hovered_->FormPosition();
+    hovered_->MouseMove(x - at.x, y - at.y);
+  }
 }
 
 void TForm::SetHovered(TControl* control) {

@@ -1,6 +1,6 @@
-// Keyboard focus of the form: Tab and Shift+Tab (and the arrow keys) walk the controls that
-// take focus, windowless ones included; Enter and Space click the focused windowless
-// control; a dotted frame marks it. Windowed controls (the combobox) get the system's focus
+// Keyboard focus of the form: Tab and Shift+Tab (and the arrow keys, unless the focused
+// control uses them) walk the controls that take focus, windowless ones included; Enter and
+// Space click the focused windowless control; a dotted frame marks it. Windowed controls (the combobox) get the system's focus
 // and handle their own keys; the application hands their Tab and Esc to the form.
 #include <algorithm>
 
@@ -66,6 +66,9 @@ void TForm::FocusNext(bool forward) {
 }
 
 bool TForm::KeyDown(WPARAM key) {
+  if (key != VK_TAB && key != VK_ESCAPE && focused_ && !focused_->Windowed() &&
+      focused_->Showing() && focused_->KeyDown(key))
+    return true;
   switch (key) {
     case VK_TAB:
       FocusNext((GetKeyState(VK_SHIFT) & 0x8000) == 0);

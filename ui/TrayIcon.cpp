@@ -43,20 +43,42 @@ void TTrayIcon::Changed() {
   }
 }
 
-void TTrayIcon::Update(DWORD action) {
+NOTIFYICONDATAW TTrayIcon::Data() {
   NOTIFYICONDATAW data = {};
   data.cbSize = NOTIFYICONDATAW_V2_SIZE;  // Windows XP's layout, understood by all later
   data.hWnd = Handle();
   data.uID = 1;
+  return data;
+}
+
+BOOL TTrayIcon::Send(DWORD action, NOTIFYICONDATAW& data) {
+  return Notify ? Notify(action, &data) : Shell_NotifyIconW(action, &data);
+}
+
+void TTrayIcon::Update(DWORD action) {
+  NOTIFYICONDATAW data = Data();
   data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_ICON;
   data.uCallbackMessage = CallbackMessage;
   data.hIcon = Icons ? Icons->Icon(IconIndex) : nullptr;
   if (!data.hIcon) data.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   lstrcpynW(data.szTip, Utf16(Hint).c_str(), sizeof(data.szTip) / sizeof(data.szTip[0]));
-  Shell_NotifyIconW(action, &data);
+  Send(action, data);
   // A shell without a notification area refuses the icon; the window still hides and
   // restores, and the icon is offered again when a taskbar appears.
   added_ = action != NIM_DELETE;
+}
+
+bool TTrayIcon::ShowBalloon(const std::string& title, const std::string& text, BalloonIcon icon) {
+  NOTIFYICONDATAW data = Data();
+  data.uFlags = NIF_INFO;
+  lstrcpynW(data.szInfoTitle, Utf16(title).c_str(),
+            sizeof(data.szInfoTitle) / sizeof(data.szInfoTitle[0]));
+  lstrcpynW(data.szInfo, Utf16(text).c_str(), sizeof(data.szInfo) / sizeof(data.szInfo[0]));
+  data.uTimeout = 10000;  // Windows XP's; later systems take the user's setting
+  data.dwInfoFlags = icon == BalloonIcon::Error     ? NIIF_ERROR
+                     : icon == BalloonIcon::Warning ? NIIF_WARNING
+                                                    : NIIF_INFO;
+  return Send(NIM_MODIFY, data) != FALSE;
 }
 
 void TTrayIcon::MinimizeApp() {

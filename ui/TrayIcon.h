@@ -1,8 +1,12 @@
 // The tray icon: hint, icon from an image list, popup menu on the right button, and the
 // hiding of the main form into the notification area and its restoring (left click, or
-// RestoreApp from the program).
+// RestoreApp from the program), and balloons over it.
 #pragma once
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
 #include <string>
 
 #include "ui/ImageList.h"
@@ -24,6 +28,15 @@ class TTrayIcon : public TObject, public ChangeSink {
   TImageList* Icons = nullptr;
   TPopupMenu* PopupMenu = nullptr;
 
+  // How the icon's calls reach the shell: Shell_NotifyIconW unless the program hands them
+  // elsewhere first (the simulated machine keeps the balloons it is asked for).
+  std::function<BOOL(DWORD, PNOTIFYICONDATAW)> Notify;
+
+  enum class BalloonIcon { Info, Warning, Error };
+  // A balloon over the icon with a title and a text (UTF-8; cut to what the shell takes).
+  // False when the shell refused it (no icon in the notification area yet, or no shell).
+  bool ShowBalloon(const std::string& title, const std::string& text, BalloonIcon icon);
+
   void MinimizeApp();  // hides the main form; the icon stays to bring it back
   void RestoreApp();   // shows the main form again and brings it to the front
   bool AppHidden() const { return hidden_; }
@@ -38,6 +51,8 @@ class TTrayIcon : public TObject, public ChangeSink {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void Update(DWORD action);
+  NOTIFYICONDATAW Data();
+  BOOL Send(DWORD action, NOTIFYICONDATAW& data);
   HWND window_ = nullptr;
   bool added_ = false;
   bool hidden_ = false;

@@ -23,6 +23,7 @@ enum BusyOperation : int {
   kSecureFormat = 3,
   kFirmwareUpdate = 4,
   kAcceleratorSwitch = 5,
+  kSelfTestCommand = 6,  // a self-test's start or abort being sent (the test itself runs in the drive)
 };
 
 // ShowMessageBox kinds.
@@ -41,7 +42,7 @@ class ActionWindow {
                               const std::string& yesCaption, int kind, bool defaultNo = false) = 0;
   // The captions of the action buttons placed again after one of them changed.
   virtual void ArrangeLocalisedControls() = 0;
-  // The page shown, 1 ... 7.
+  // The page shown, 1 ... 7, 8 (the history page) or 9 (the self-test page).
   virtual int CurrentTab() const = 0;
   // The window, as the owner of an action's own dialogs.
   virtual HWND Owner() const = 0;

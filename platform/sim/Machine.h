@@ -165,6 +165,9 @@ void SetCurrent(std::unique_ptr<Machine> machine);
 std::unique_ptr<Machine> ParseMachine(const std::string& jsonText);
 // Makes a fixture the current machine: a name of the embedded set ("demo") or a file path.
 void LoadMachine(const std::string& nameOrPath);
+// The program a person watches (kestrel-sim.exe) runs the drives' self-tests in real seconds:
+// nothing else moves the simulated clock there while a test runs, so it would never end.
+void RunSelfTestsInRealTime(Machine& machine);
 // Fixture texts compiled into the program (machines/*.json), by name without ".json".
 const std::string* EmbeddedMachine(const std::string& name);
 

@@ -1,6 +1,7 @@
 // Fixture parsing of a disk's "selfTest" member (the members are listed in SelfTestModel.h):
 // the ATA drive's self-tests, or the NVMe controller's when the disk is an NVMe namespace.
 #include "platform/sim/FixtureJson.h"
+#include "platform/sim/Machine.h"
 #include "platform/sim/MachineParts.h"
 
 namespace sim {
@@ -55,8 +56,18 @@ void ParseSelfTest(const json& disk, DiskDeviceModel& model) {
   if (m.failAt < 0 || m.failAt > 1) throw MemberError("failAt", "is a fraction from 0 to 1");
   m.powerOnHours = Get<uint64_t>(*j, "powerOnHours", m.powerOnHours);
   m.extendedLog = Get<bool>(*j, "extendedLog", false);
+  m.realTime = Get<bool>(*j, "realTime", false);
   if (m.extendedLog && !model.nvme.present) AnnounceGeneralPurposeLog(model.drive.identify);
   for (const json& past : Array(*j, "past")) m.AddPast(ParsePastTest(past, m.powerOnHours));
+}
+
+void RunSelfTestsInRealTime(Machine& machine) {
+  for (const auto& device : machine.devices) {
+    if (auto* disk = dynamic_cast<DiskDeviceModel*>(device.get())) {
+      disk->drive.selfTest.realTime = true;
+      disk->nvme.selfTest.realTime = true;
+    }
+  }
 }
 
 }  // namespace sim

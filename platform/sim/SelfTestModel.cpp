@@ -5,6 +5,11 @@
 
 namespace sim {
 
+double SelfTestModel::Clock(double simulated) const {
+  if (!realTime) return simulated;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - made_).count();
+}
+
 void SelfTestModel::Settle(double now) {
   if (!running_) return;
   if (failing && now >= started_ + duration_ * failAt) {
@@ -30,6 +35,7 @@ void SelfTestModel::End(SelfTestEnd end, double now, double at) {
 }
 
 void SelfTestModel::Start(uint8_t test, double now) {
+  now = Clock(now);
   Settle(now);
   if (running_) End(SelfTestEnd::Aborted, now, now);  // a new test replaces the running one
   running_ = true;
@@ -39,6 +45,7 @@ void SelfTestModel::Start(uint8_t test, double now) {
 }
 
 bool SelfTestModel::Abort(double now) {
+  now = Clock(now);
   Settle(now);
   if (!running_) return false;
   End(SelfTestEnd::Aborted, now, now);
@@ -46,11 +53,13 @@ bool SelfTestModel::Abort(double now) {
 }
 
 void SelfTestModel::Interrupt(double now) {
+  now = Clock(now);
   Settle(now);
   if (running_) End(SelfTestEnd::Interrupted, now, now);
 }
 
 bool SelfTestModel::Running(double now) {
+  now = Clock(now);
   Settle(now);
   return running_;
 }
@@ -58,11 +67,13 @@ bool SelfTestModel::Running(double now) {
 uint8_t SelfTestModel::RunningTest(double now) { return Running(now) ? test_ : 0; }
 
 int SelfTestModel::PercentDone(double now) {
+  now = Clock(now);
   if (!Running(now) || duration_ <= 0) return 0;
   return std::min(99, static_cast<int>((now - started_) / duration_ * 100));
 }
 
 const std::vector<SelfTestOutcome>& SelfTestModel::History(double now) {
+  now = Clock(now);
   Settle(now);
   return history_;
 }

@@ -8,9 +8,10 @@
 //   machine's start), "extendedLog" (ATA: the general purpose log with log 07h), "past" (tests
 //   that ended before the machine's start, oldest first: {"test": "short"|"extended", "end":
 //   "passed"|"failed"|"aborted"|"interrupted", "remainingPercent", "powerOnHours",
-//   "failingLba"})}.
+//   "failingLba"}), "realTime" (tests take real seconds, for scripts that watch a window)}.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,7 @@ class SelfTestModel {
   uint64_t failLba = 0;
   double failAt = 0.5;
   uint64_t powerOnHours = 1000;
+  bool realTime = false;  // the times pass in real seconds, counted from the machine's start
 
   // A test that ended before the machine's start, after those added before it.
   void AddPast(const SelfTestOutcome& outcome) { history_.push_back(outcome); }
@@ -51,12 +53,15 @@ class SelfTestModel {
   uint64_t HoursAt(double now) const { return powerOnHours + static_cast<uint64_t>(now / 3600); }
 
  private:
+  // The time the model goes by: `simulated`, or the real seconds since the model was made.
+  double Clock(double simulated) const;
   void Settle(double now);
   void End(SelfTestEnd end, double now, double at);
   bool running_ = false;
   uint8_t test_ = 0;
   double started_ = 0, duration_ = 0;
   std::vector<SelfTestOutcome> history_;
+  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace sim

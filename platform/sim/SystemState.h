@@ -79,6 +79,13 @@ struct EventLogEntry {
   std::vector<std::string> strings;
 };
 
+// One balloon the program asked the tray icon to show.
+struct BalloonEntry {
+  std::string title;  // UTF-8
+  std::string text;   // UTF-8
+  DWORD icon = 0;     // NIIF_INFO, NIIF_WARNING or NIIF_ERROR
+};
+
 using ProgramHandler = std::function<ProgramResult(Machine& machine, const std::string& commandLine)>;
 
 struct SystemState {
@@ -95,6 +102,7 @@ struct SystemState {
   // Files whose Authenticode signature is valid, by lower-case file name: their signer.
   std::map<std::string, std::string> signedFiles;
   std::vector<EventLogEntry> eventLog;  // oldest first
+  std::vector<BalloonEntry> balloons;   // oldest first
 
   std::string WindowsFolder() const { return "C:\\Windows"; }
   std::string SystemFolder() const {

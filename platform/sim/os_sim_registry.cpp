@@ -40,6 +40,36 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY resu
   return ERROR_SUCCESS;
 }
 
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desired,
+                        LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+  std::lock_guard<std::recursive_mutex> guard(sim::Lock());
+  sim::Machine& machine = sim::Current();
+  sim::SystemState& state = machine.system;
+  std::string path = KeyPath(state, key);
+  if (path.empty() || !result) return ERROR_INVALID_HANDLE;
+  if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
+  std::string part;
+  bool created = false;
+  for (const char c : sim::Lower(subKey) + "\\") {
+    if (c != '\\') {
+      part += c;
+      continue;
+    }
+    if (part.empty()) continue;
+    path += "\\" + part;
+    part.clear();
+    if (!state.registry.count(path)) {
+      state.registry[path];
+      created = true;
+    }
+  }
+  if (created) machine.Log("registry", std::string("create ") + RootName(path) + path.substr(4));
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = reinterpret_cast<HKEY>(state.NewHandle(kKeyTag + path));
+  if (desired & KEY_SET_VALUE) state.writableKeys.insert(reinterpret_cast<uintptr_t>(*result));
+  return ERROR_SUCCESS;
+}
+
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data,
                          LPDWORD dataSize) {
   std::lock_guard<std::recursive_mutex> guard(sim::Lock());

@@ -56,3 +56,11 @@ LONG VerifyFileSignature(LPCSTR file, std::string& signerSubject) {
 }
 
 }  // namespace os
+
+namespace os {
+
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
+  return ::Shell_NotifyIconW(message, data);
+}
+
+}  // namespace os

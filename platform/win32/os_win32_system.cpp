@@ -7,6 +7,13 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PH
   return ::RegOpenKeyExA(key, subKey, options, desired, result);
 }
 
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                        REGSAM desired, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                        LPDWORD disposition) {
+  return ::RegCreateKeyExA(key, subKey, reserved, keyClass, options, desired, security, result,
+                           disposition);
+}
+
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
                          LPBYTE data, LPDWORD dataSize) {
   return ::RegQueryValueExA(key, valueName, reserved, type, data, dataSize);

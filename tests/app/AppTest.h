@@ -53,6 +53,10 @@ inline nlohmann::json& AttributeOf(nlohmann::json& disk, const char* id) {
   throw std::runtime_error(std::string("no attribute ") + id);
 }
 
+// The user languages of the fifteen blocks of the string table.
+constexpr uint16_t kLanguages[] = {0x0409, 0x0404, 0x0804, 0x0411, 0x0406, 0x0413, 0x040C, 0x0407,
+                                   0x0410, 0x0415, 0x0416, 0x0419, 0x040A, 0x0405, 0x0412};
+
 // The answer that presses a message box's second button.
 constexpr int kSecondButton = ui::TTaskDialog::FirstButton + 1;
 

@@ -72,31 +72,63 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirCaptionsWithFittingRoles) {
             S_OK);
   ASSERT_NE(client, nullptr);
 
-  // The status page: the TRIM switch (on in the demo) and the six visible tabs.
+  // The status page: the health and temperature tiles (which open their history), the TRIM
+  // switch (on in the demo) and the six visible tabs.
   std::vector<Child> children = ChildrenOf(client);
-  ASSERT_EQ(children.size(), 7u);
-  EXPECT_EQ(children[0].name, "TRIM");
-  EXPECT_EQ(children[0].role, ROLE_SYSTEM_CHECKBUTTON);
-  EXPECT_TRUE(children[0].state & STATE_SYSTEM_CHECKED);
+  ASSERT_EQ(children.size(), 9u);
+  EXPECT_EQ(children[0].name, form->Text(143));
+  EXPECT_EQ(children[1].name, form->Text(142));
+  EXPECT_EQ(children[0].role, ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_EQ(children[2].name, "TRIM");
+  EXPECT_EQ(children[2].role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_TRUE(children[2].state & STATE_SYSTEM_CHECKED);
   const char* tabs[] = {"DRIVE\n STATUS", "Kestrel\n  INFO", "SECURE\n FORMAT", "FW\n     UPDATE",
                         "DIAGNOSTIC\n SCAN", "SMART\n DETAILS"};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(children[1 + i].name, tabs[i]);
-    EXPECT_EQ(children[1 + i].role, ROLE_SYSTEM_PAGETAB);
+    EXPECT_EQ(children[3 + i].name, tabs[i]);
+    EXPECT_EQ(children[3 + i].role, ROLE_SYSTEM_PAGETAB);
   }
 
   // The focus the keyboard moved is the focus the reader is told.
   form->FocusControl(form->btnTab[2]);
   children = ChildrenOf(client);
-  EXPECT_TRUE(children[3].state & STATE_SYSTEM_FOCUSED);
-  EXPECT_FALSE(children[1].state & STATE_SYSTEM_FOCUSED);
+  EXPECT_TRUE(children[5].state & STATE_SYSTEM_FOCUSED);
+  EXPECT_FALSE(children[3].state & STATE_SYSTEM_FOCUSED);
 
   // The default action clicks: the secure-format tab opens, and its action button is named
   // by the caption drawn over it.
-  ASSERT_EQ(client->accDoDefaultAction(ChildId(4)), S_OK);
+  ASSERT_EQ(client->accDoDefaultAction(ChildId(6)), S_OK);
   EXPECT_EQ(form->currentTab, 2);
   children = ChildrenOf(client);
   ASSERT_EQ(children.size(), 7u);
   EXPECT_EQ(children[0].name, form->Text(14));
   EXPECT_EQ(children[0].role, ROLE_SYSTEM_PUSHBUTTON);
+}
+
+// The history page's graph is a chart named by the value it shows, and its value is what it
+// says: here, that there is no history yet.
+TEST_F(AccessibilityTest, HistoryGraphTellsItsNameAndValue) {
+  apptest::UseMachine("demo");
+  Start();
+  form->historyPage.databasePath = "C:\\no such folder\\history.db";
+  form->Show();
+  // The first activation shows the status page: the history page is opened after it.
+  apptest::PumpUntil([&] { return !form->notYetActivated; }, 3000);
+  form->OpenHistory(HistoryGraph::Life);
+  ASSERT_TRUE(apptest::Settle(*form));
+  ASSERT_EQ(AccessibleObjectFromWindow(form->Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible), reinterpret_cast<void**>(&client)),
+            S_OK);
+  long chart = 0;
+  const std::vector<Child> children = ChildrenOf(client);
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i].role == ROLE_SYSTEM_CHART) chart = static_cast<long>(i + 1);
+  ASSERT_NE(chart, 0) << "no chart among the page's controls";
+  EXPECT_EQ(children[chart - 1].name, form->Text(132));
+  BSTR value = nullptr;
+  ASSERT_EQ(client->get_accValue(ChildId(chart), &value), S_OK);
+  EXPECT_EQ(ui::Utf8(value), form->Text(139));
+  SysFreeString(value);
+  // A control without a value has none to tell.
+  EXPECT_EQ(client->get_accValue(ChildId(1), &value), S_FALSE);
 }

@@ -13,33 +13,13 @@
 #include "platform/sim/Machine.h"
 #include "platform/sim/TimedEventRunner.h"
 #include "tests/app/AppTest.h"
+#include "tests/app/LaneGate.h"
 
 using apptest::AppTest;
+using apptest::LaneGate;
 using apptest::PumpUntil;
 
 namespace {
-
-// Holds one lane: work posted to it after the gate waits until the gate opens (or goes).
-class LaneGate {
- public:
-  LaneGate(TfrmMainForm& form, const std::string& lane) : state_(std::make_shared<State>()) {
-    auto state = state_;
-    form.lanes->Post(lane, [state](DriveContext&) {
-      state->entered = true;
-      while (!state->open) Sleep(2);
-      return DriveLanes::Done();
-    });
-    EXPECT_TRUE(PumpUntil([state] { return state->entered.load(); }));
-  }
-  ~LaneGate() { Open(); }
-  void Open() { state_->open = true; }
-
- private:
-  struct State {
-    std::atomic<bool> entered{false}, open{false};
-  };
-  std::shared_ptr<State> state_;
-};
 
 std::string PathOf(TfrmMainForm& form, const char* modelPrefix) {
   const int index = apptest::IndexOfModel(form, modelPrefix);

@@ -209,3 +209,23 @@ TEST_F(AppTest, SelectionSurvivesRescansAndNeverEndsAnAction) {
   EXPECT_TRUE(dialogs.empty()) << "a format started beside the scan";
   EXPECT_EQ(SecurityCommandsReceived("disk1"), 0);
 }
+
+// An action's end offers the actions again only where they belong: a drive of another
+// maker chosen when it ends (the list changed under the action) is offered none.
+TEST_F(AppTest, AnActionsEndOffersNothingToAnotherMakersDrive) {
+  apptest::UseMachine("demo");
+  Start();
+  form->FormActivate();
+  form->cboDrives->SetItemIndex(apptest::IndexOfModel(*form, "Brightwater"));
+  form->cboDrivesChange(nullptr);
+  apptest::Settle(*form);
+  ASSERT_FALSE(form->lbFormat->Visible);
+
+  form->busyOperation = kScanRead;
+  form->SetActionsBusy(true);
+  form->SetActionsBusy(false);
+  EXPECT_EQ(form->busyOperation, kIdle);
+  EXPECT_TRUE(form->cboDrives->Enabled);
+  for (const ui::TLabel* action : {form->lbFormat, form->lbUpdate, form->lbScan, form->lbVelocache})
+    EXPECT_FALSE(action->Visible) << action->Name;
+}

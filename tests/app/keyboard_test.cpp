@@ -1,6 +1,6 @@
-// The window by keyboard: Tab and Shift+Tab (and the arrows) walk the drive list, the TRIM
-// switch, the visible tabs and the action buttons in reading order; Enter and Space act as a
-// click; Esc puts the window into the tray.
+// The window by keyboard: Tab and Shift+Tab (and the arrows) walk the drive list, the
+// history's tiles, the TRIM switch, the visible tabs and the action buttons in reading order;
+// Enter and Space act as a click; Esc puts the window into the tray.
 #include <string>
 #include <vector>
 
@@ -21,8 +21,10 @@ std::vector<std::string> Names(const std::vector<ui::TControl*>& controls) {
 TEST_F(AppTest, TabWalksTheVisibleControlsInReadingOrder) {
   apptest::UseMachine("demo");
   Start();
-  const std::vector<std::string> statusPage = {"cboDrives", "lbTrim",  "btnTab1", "btnTab4",
-                                               "btnTab2",   "btnTab3", "btnTab6", "btnTab7"};
+  // The health and temperature tiles open their history.
+  const std::vector<std::string> statusPage = {
+      "cboDrives", "lbHealthTile", "lbTemperatureTile", "lbTrim",  "btnTab1",
+      "btnTab4",   "btnTab2",      "btnTab3",           "btnTab6", "btnTab7"};
   EXPECT_EQ(Names(form->TabOrder()), statusPage) << "the Velocache tab lies beyond the edge";
 
   std::vector<std::string> forward, backward;
@@ -38,7 +40,8 @@ TEST_F(AppTest, TabWalksTheVisibleControlsInReadingOrder) {
   expectedForward.push_back("cboDrives");  // round again
   EXPECT_EQ(forward, expectedForward);
   EXPECT_EQ(backward, (std::vector<std::string>{"btnTab7", "btnTab6", "btnTab3", "btnTab2",
-                                                "btnTab4", "btnTab1", "lbTrim", "cboDrives",
+                                                "btnTab4", "btnTab1", "lbTrim",
+                                                "lbTemperatureTile", "lbHealthTile", "cboDrives",
                                                 "btnTab7"}));
 
   // Arrows walk the same way; the action button of a page is reached once its page shows.

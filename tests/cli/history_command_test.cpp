@@ -105,7 +105,7 @@ TEST_F(HistoryCommandTest, EachFormAndFilter) {
   const auto document = nlohmann::json::parse(run.output);
   EXPECT_EQ(document["format"], 1);
   EXPECT_EQ(document["schemaVersion"], 3);          // the JSON's layout
-  EXPECT_EQ(document["databaseSchemaVersion"], 2);  // the database's tables
+  EXPECT_EQ(document["databaseSchemaVersion"], 3);  // the database's tables
   ASSERT_EQ(document["rows"].size(), 2u);
   const auto& row = document["rows"][0];
   EXPECT_EQ(row["serial"], "QV23A0456781");

@@ -48,12 +48,16 @@ done
 wait_for "change cboDrives 1"
 at 700 258; xdotool click 1          # select a grid row
 wait_for "click StringGrid1 row 5"
+at 760 540                          # the graph's readout under the mouse
+wait_for readout
+sleep 0.3
+shot 04-graph-readout
 at 418 99; xdotool click 1; sleep 1   # a question task dialog
-shot 04-task-dialog
+shot 05-task-dialog
 xdotool key Return
 wait_for "dialog 100"
 sleep 0.3
-shot 05-after-dialog
+shot 06-after-dialog
 at 876 22; xdotool click 1           # the close label
 wait_for closed
 wait "$program" || true

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window by keyboard, with real key input (xdotool) under Wine: Tab from the drive list
-# over the TRIM switch to the SMART tab and Enter opens it; Shift+Tab and Space open the scan
+# over the tiles and the TRIM switch to the SMART tab and Enter opens it; Shift+Tab and Space open the scan
 # tab; Esc puts the window into the tray, a second start brings it back; Alt+F4 ends the
 # program. Screenshots in artifacts/keyboard/ (02 shows the focus mark on a tab).
 set -euo pipefail
@@ -29,8 +29,9 @@ sleep 2
 xdotool windowactivate --sync "$(window)" 2>/dev/null || true
 sleep 0.5
 
-# Drive list, TRIM switch, then the tab row from the left: the SMART tab is the eighth stop.
-for _ in $(seq 8); do key Tab; done
+# Drive list, the health and temperature tiles, the TRIM switch, then the tab row from the
+# left: the SMART tab is the tenth stop.
+for _ in $(seq 10); do key Tab; done
 shot 01-smart-tab-focused
 key Return
 sleep 1.5

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The release under Wine, in a Wine prefix of its own (made here and removed after, so the
 # shared one keeps nothing): the installer runs silently and installs kestrel.exe under
-# Program Files with its Start-menu shortcut and uninstall entry; the installed kestrel.exe
+# Program Files with its Start-menu shortcut, uninstall entry and the Event Log source
+# "Kestrel" (its message table in kestrel.exe, read back here); the installed kestrel.exe
 # starts and ends (Wine shows it no disk: it ends at once with code 0); the uninstaller
-# removes them and the start-with-Windows value; the portable archive unpacks and its
+# removes them, the Event Log source and the start-with-Windows value; the portable archive unpacks and its
 # kestrel.exe of both builds starts and ends.
 # What Windows would load is checked as well: the DLLs every shipped program imports are
 # listed and must be Windows 7's own or shipped beside it (tools/check-imports.sh), and the
@@ -75,6 +76,7 @@ files="$KESTREL_WINEPREFIX/drive_c/Program Files/Kestrel"
 shortcut="$KESTREL_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kestrel/Kestrel.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrel'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+event_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrel'
 
 # On a system older than Windows 7 the installer refuses and installs nothing.
 wine reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1
@@ -100,6 +102,14 @@ machine=$(od -An -tx2 -j $(( $(od -An -tu4 -j60 -N4 "$files/kestrel.exe") + 4 ))
 reg_has "$uninstall_key" UninstallString || fail "no uninstall entry"
 wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
   fail "the uninstall entry does not carry version $version"
+# The Event Log source: the message table is kestrel.exe's (a MESSAGETABLE resource), and
+# the source takes errors, warnings and information (7).
+message_file=$(wine reg query "$event_key" /v EventMessageFile 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_EXPAND_SZ[[:space:]]*//p')
+[ "$message_file" = 'C:\Program Files\Kestrel\kestrel.exe' ] ||
+  fail "the Event Log source's message file is '${message_file:-missing}'"
+wine reg query "$event_key" /v TypesSupported 2>/dev/null | tr -d '\r' | grep -qE 'REG_DWORD[[:space:]]+0x7$' ||
+  fail "the Event Log source does not take the types 7"
 
 set +e
 start_as_on_windows "$files/kestrel.exe"
@@ -115,6 +125,7 @@ settle
 [ ! -e "$files" ] || fail "Program Files\\Kestrel is still there: $(ls "$files" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
 ! reg_has "$uninstall_key" || fail "the uninstall entry is still there"
+! reg_has "$event_key" || fail "the Event Log source is still registered"
 ! reg_has "$run_key" Kestrel || fail "the autorun value is still there"
 
 # The portable archive: the programs only, and kestrel.exe starts and ends with code 0.

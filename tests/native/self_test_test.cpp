@@ -4,7 +4,9 @@
 // version 1903.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "SimFixture.h"
 #include "platform/sim/HotPlug.h"
@@ -103,6 +105,20 @@ TEST(AtaSelfTest, ShortTestRunsInSimulatedTimeAndPasses) {
       EXPECT_EQ(r.lbaHigh, 0xC2);
     }
   EXPECT_EQ(starts, 1);
+}
+
+// A machine for scripts that watch the window: the test takes real seconds, whatever the
+// simulated clock does.
+TEST(AtaSelfTest, ARealTimeTestTakesRealSeconds) {
+  UseAtaDisk(R"({"shortSeconds": 0.4, "realTime": true})");
+  Ata ata;
+  ASSERT_EQ(ata.Start(SelfTestKind::Short), Result::Pass) << test::LogText(ata.log);
+  Advance(3600);
+  EXPECT_TRUE(ata.Status().running) << "the simulated clock ended a real-time test";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const _SELF_TEST_STATUS status = ata.Status();
+  EXPECT_FALSE(status.running);
+  EXPECT_EQ(status.lastStatus, 0);
 }
 
 TEST(AtaSelfTest, ExtendedTestFailsAtItsLba) {
@@ -347,3 +363,29 @@ TEST(NvmeSelfTest, RefusalsAndShortAnswersAreResults) {
 }
 
 }  // namespace
+
+// The program a person watches turns every drive's tests to real seconds, ATA and NVMe alike.
+TEST(SelfTestInRealTime, TheWatchedProgramRunsEveryDrivesTestInRealSeconds) {
+  {
+    sim::RunSelfTestsInRealTime(UseAtaDisk(R"({"shortSeconds": 0.4})"));
+    Ata ata;
+    ASSERT_EQ(ata.Start(SelfTestKind::Short), Result::Pass) << test::LogText(ata.log);
+    Advance(3600);
+    EXPECT_TRUE(ata.Status().running) << "ATA: the simulated clock ended a real-time test";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(ata.Status().running);
+  }
+  {
+    sim::RunSelfTestsInRealTime(UseNvmeDisk(R"({"shortSeconds": 0.4})"));
+    Nvme nvme;
+    _SELF_TEST_STATUS status;
+    _SELF_TEST_LOG log;
+    ASSERT_EQ(nvme.Start(SelfTestKind::Short), Result::Pass) << test::LogText(nvme.log);
+    Advance(3600);
+    ASSERT_EQ(nvme.Read(status, log), Result::Pass);
+    EXPECT_TRUE(status.running) << "NVMe: the simulated clock ended a real-time test";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(nvme.Read(status, log), Result::Pass);
+    EXPECT_FALSE(status.running);
+  }
+}

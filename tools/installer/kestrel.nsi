@@ -13,6 +13,8 @@ Unicode true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define METRICS_TASK "Kestrel metrics"
+; The drive alerts' Event Log source: its message table is a resource of kestrel.exe.
+!define EVENTLOG_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrel"
 
 Name "Kestrel ${VERSION}"
 OutFile "${OUTFILE}"
@@ -93,6 +95,9 @@ Section "Kestrel"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  WriteRegExpandStr HKLM "${EVENTLOG_KEY}" "EventMessageFile" "$INSTDIR\kestrel.exe"
+  WriteRegDWORD HKLM "${EVENTLOG_KEY}" "TypesSupported" 7  ; error, warning, information
 SectionEnd
 
 ; Every 5 minutes, as SYSTEM, the drives' metrics into the Windows exporter's textfile folder
@@ -136,4 +141,5 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Kestrel\Kestrel.lnk"
   RMDir "$SMPROGRAMS\Kestrel"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}"
 SectionEnd

@@ -20,6 +20,7 @@
 #include "ui/ScrollBox.h"
 #include "ui/StringGrid.h"
 #include "ui/TaskDialog.h"
+#include "ui/TimeGraph.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
 
@@ -110,6 +111,7 @@ class Gallery {
     Combo();
     Grid();
     DialogsTrayAndTimer();
+    Graph();
   }
 
   TForm form;
@@ -353,6 +355,29 @@ class Gallery {
     tray.PopupMenu = &menu;
     tray.Hint = "Kestrel";
     tray.Enabled = true;
+  }
+
+  // A week of hourly temperatures with a night the program did not run, the older days as
+  // hour summaries with their lowest and highest value.
+  void Graph() {
+    auto* graph = new TTimeGraph(&form);
+    graph->Name = "grTemperature";
+    graph->SetBounds(572, 476, 312, 112);
+    graph->FormatValue = [](double v) { return std::to_string(std::lround(v)) + " \xC2\xB0" "C"; };
+    graph->AccessibleName = "Temperature";
+    const int64_t start = 1796083200;  // 2026-12-01 00:00 UTC
+    std::vector<TimePoint> points;
+    for (int hour = 0; hour < 7 * 24; ++hour) {
+      if (hour >= 100 && hour < 112) continue;  // switched off overnight
+      const double value = 38 + 6 * std::sin(hour * 3.14159265358979 / 12);
+      if (hour < 72)
+        points.push_back({start + hour * 3600, 3600, value, value - 2, value + 3});
+      else
+        points.push_back(Sample(start + hour * 3600, value));
+    }
+    graph->SetSeries(std::move(points), 2 * 3600);
+    graph->SetRange(start, start + 7 * 86400);
+    graph->OnReadout = [](TObject*) { LogEvent("readout"); };
   }
 
   void AskQuestion() {
