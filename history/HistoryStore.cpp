@@ -76,8 +76,12 @@ HistoryOutcome HistoryStore::Open(const std::string& path, const Options& option
   options_ = options;
   HistoryOutcome outcome = OpenOnce();
   if (outcome == HistoryOutcome::Corrupt) outcome = StartAnew();
-  if (outcome != HistoryOutcome::Ok)
-    return Fail(outcome, "the history cannot be opened: " + db_.LastError());
+  if (outcome != HistoryOutcome::Ok) {
+    Fail(outcome, "the history cannot be opened: " + db_.LastError());
+    // A locked file too: its tables may not be brought up to date, so nothing is written
+    // through this connection; the caller opens again later.
+    Close();
+  }
   return outcome;
 }
 

@@ -89,6 +89,24 @@ TEST_F(StoreFailureTest, ALockedDatabaseLosesTheSampleAndTheNextOneGoesIn) {
   EXPECT_EQ(test::CountOf(store.Database(), "SELECT count(*) FROM samples"), 2);
 }
 
+// Opened while another program holds the file: no half-made connection is left to write
+// through (the tables may not be up to date); an open after the lock is gone gets through.
+TEST_F(StoreFailureTest, AnOpenOfALockedFileLeavesTheStoreClosed) {
+  SqliteDatabase other;
+  ASSERT_EQ(other.Open(DbPath(), false), 0);
+  ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), 0);
+  HistoryStore store;
+  HistoryStore::Options options;
+  options.busyTimeoutMs = 50;
+  EXPECT_EQ(store.Open(DbPath(), options), HistoryOutcome::Locked);
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_TRUE(store.TakeNotice());
+
+  ASSERT_EQ(other.Exec("COMMIT"), 0);
+  ASSERT_EQ(store.Open(DbPath(), options), HistoryOutcome::Ok);
+  EXPECT_EQ(store.Write(kDrive, test::SampleAt(1000, 30)), HistoryOutcome::Ok);
+}
+
 TEST_F(StoreFailureTest, AFullDiskEndsTheHistoryForTheRunKeepingWhatWasWritten) {
   HistoryStore store;
   HistoryStore::Options options;
