@@ -46,8 +46,8 @@ eval "$(xdotool getwindowgeometry --shell "$tray")"
 # The icon sits under the tray window's caption.
 xdotool mousemove $((X + 13)) $((Y + 31)); sleep 0.4; xdotool click 3; sleep 1
 screen 04-tray-menu
-# The menu opens at the pointer; its third item is "Close Kestrel".
-xdotool mousemove $((X + 50)) $((Y + 74)); sleep 0.4; xdotool click 1
+# The menu opens at the pointer; its fourth item, the last, is "Close Kestrel".
+xdotool mousemove $((X + 50)) $((Y + 95)); sleep 0.4; xdotool click 1
 wait_until 150 bash -c "! kill -0 $first 2>/dev/null" || fail "the tray menu did not close Kestrel"
 trap - EXIT
 
