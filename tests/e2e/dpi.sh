@@ -34,6 +34,7 @@ for dpi in 96 144 192; do
   timeout 300 tools/wine-run.sh "$exe" >/dev/null 2>&1 &
   app=$!
   wait_until 600 visible || fail "the window did not appear at $dpi DPI"
+  xdotool mousemove 0 0  # no tile's tooltip over the figures the OCR reads
   sleep 3  # the first status refresh writes the capacity
 
   # The window's size follows the DPI: 540 x 390 logical pixels.
