@@ -42,9 +42,8 @@ struct HistorySampling::LaneState {
   HistoryOutcome OpenAt(const std::string& path, bool remember) {
     const HistoryOutcome outcome = store.Open(path);
     if (outcome == HistoryOutcome::Locked) {
-      // Another program holds the file: its tables may not be brought up to date yet, so
-      // nothing is written until an open gets through.
-      store.Close();
+      // Another program holds the file (the store is left closed): opened again at the
+      // next reading.
       lockedPath = path;
       return outcome;
     }
